@@ -1,29 +1,33 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
-# Depfiles name their paths as the build tree sees them, under every generator.
-if(POLICY CMP0116)
-    cmake_policy(SET CMP0116 NEW)
-endif()
-
+#
 # pagetop_add_header_page(OUTPUT <file> MERGED <file> [DEPENDS <target or file>...])
 #
-# Adds the build rule that writes into OUTPUT the header page of MERGED; hang
-# OUTPUT on a target of your own. Relative paths are taken from the current
-# binary directory, and OUTPUT's folder is made if need be. OUTPUT and MERGED
-# may be generator expressions (CMake 3.24 or later), such as
-# $<TARGET_FILE:fw> for MERGED or $<CONFIG>/header.txt for OUTPUT.
+# Adds the build rule that writes into OUTPUT the header page of MERGED; a
+# target of the same folder must build OUTPUT, as with any custom command.
+# Relative paths are taken from the current binary directory, and OUTPUT's
+# folder is made if need be. OUTPUT and MERGED may be generator expressions
+# (CMake 3.24 or later).
 #
-# The rule runs again when MERGED or the tool changes. DEPENDS names what
-# makes MERGED where CMake cannot see it by itself: a target whose POST_BUILD
-# step writes MERGED, in any directory, or more files. A custom target only
-# tells the build that MERGED changed through its BYPRODUCTS, so one named
-# in DEPENDS must list MERGED there. Calls the page could trail by a build
-# are refused at configure time, at the end of the top-level CMakeLists.txt
-# (before CMake 3.20: at the call, so define the maker before it).
+# DEPENDS names what makes MERGED where the call cannot see it by itself;
+# the README's table says what each way of making it needs. Calls whose
+# page could trail MERGED by a build are refused at configure time, once
+# every folder is read (before CMake 3.20: at the call).
 #
 # The page holds the size in one 32-bit word: a MERGED of more than
 # 4294967295 bytes stops the build, and so does a failed pagetop run, with
 # pagetop's own message. Either way no OUTPUT is left behind.
+#
+# A path may hold any character CMake takes: none goes through a CMake list,
+# which splits at a ';' and stops splitting at a '[' or ']'.
+
+# A function runs under the policies of the file that defines it: these,
+# whatever the caller's cmake_minimum_required. Up to 3.29: from 3.30 on
+# (CMP0163), a file's GENERATED property is seen from every folder, and the
+# check could no longer tell which folder makes it.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.18...3.29)
+
 function(pagetop_add_header_page)
     set(usage "usage: pagetop_add_header_page(OUTPUT <file> MERGED <file> [DEPENDS <target or file>...])")
     # add_custom_command's keywords, which must not reach it from DEPENDS.
@@ -31,136 +35,330 @@ function(pagetop_add_header_page)
         DEPENDS_EXPLICIT_ONLY DEPFILE IMPLICIT_DEPENDS JOB_POOL JOB_SERVER_AWARE MAIN_DEPENDENCY
         POST_BUILD PRE_BUILD PRE_LINK TARGET USES_TERMINAL VERBATIM WORKING_DIRECTORY)
     # Parsed by hand, to say what is wrong with a bad call.
+    set(given "")
     set(keyword "")
-    foreach(word IN LISTS ARGV)
+    set(OUTPUT "")
+    set(MERGED "")
+    set(depends 0)
+    set(i 0)
+    while(i LESS ARGC)
+        set(word "${ARGV${i}}")
+        math(EXPR i "${i} + 1")
         if(word MATCHES "^(OUTPUT|MERGED|DEPENDS)$")
-            if(DEFINED arg_${word})
+            if(word IN_LIST given)
                 message(FATAL_ERROR "pagetop_add_header_page: ${word} is given twice\n${usage}")
             endif()
+            list(APPEND given ${word})
             set(keyword ${word})
-            set(arg_${word} "")
         elseif(word IN_LIST command_keywords)
             message(FATAL_ERROR "pagetop_add_header_page: ${word} is not one of its keywords, "
                 "and DEPENDS takes only targets and files\n${usage}")
-        elseif(keyword STREQUAL "DEPENDS" OR (keyword AND "${arg_${keyword}}" STREQUAL ""))
-            list(APPEND arg_${keyword} "${word}")
+        elseif(keyword STREQUAL "DEPENDS")
+            set(depend_${depends} "${word}")
+            math(EXPR depends "${depends} + 1")
+        elseif(keyword AND "${${keyword}}" STREQUAL "")
+            set(${keyword} "${word}")
         elseif(word MATCHES "^[A-Z][A-Z_]*$")
             message(FATAL_ERROR "pagetop_add_header_page: unknown keyword ${word}\n${usage}")
         elseif(keyword)
             message(FATAL_ERROR "pagetop_add_header_page: ${keyword} takes one file, "
-                "but '${word}' follows '${arg_${keyword}}'\n${usage}")
+                "but '${word}' follows '${${keyword}}'\n${usage}")
         else()
             message(FATAL_ERROR "pagetop_add_header_page: '${word}' comes before any keyword\n${usage}")
         endif()
-    endforeach()
+    endwhile()
     foreach(keyword OUTPUT MERGED)
-        if("${arg_${keyword}}" STREQUAL "")
+        if("${${keyword}}" STREQUAL "")
             message(FATAL_ERROR "pagetop_add_header_page: ${keyword} <file> is missing\n${usage}")
         endif()
-        string(GENEX_STRIP "${arg_${keyword}}" plain)
-        if(plain STREQUAL arg_${keyword})
-            get_filename_component(path "${arg_${keyword}}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-        elseif(CMAKE_VERSION VERSION_LESS 3.24)
+        string(TOLOWER ${keyword} variable)
+        _pagetop_absolute("${${keyword}}" "${CMAKE_CURRENT_BINARY_DIR}" ${variable})
+        if(NOT ${variable} AND CMAKE_VERSION VERSION_LESS 3.24)
             message(FATAL_ERROR "pagetop_add_header_page: a generator expression in ${keyword} "
                 "needs CMake 3.24 or later")
-        else()
-            set(path "$<PATH:ABSOLUTE_PATH,NORMALIZE,${arg_${keyword}},${CMAKE_CURRENT_BINARY_DIR}>")
+        elseif(NOT ${variable})
+            set(${variable} "$<PATH:ABSOLUTE_PATH,NORMALIZE,${${keyword}},${CMAKE_CURRENT_BINARY_DIR}>")
         endif()
-        string(TOLOWER ${keyword} variable)
-        set(${variable} "${path}")
     endforeach()
     # The page would overwrite the very file it is the page of.
     if(output STREQUAL merged)
         message(FATAL_ERROR "pagetop_add_header_page: OUTPUT and MERGED are the same file, ${output}")
     endif()
     # Two rules for one OUTPUT: whichever ran last would win, silently.
-    get_property(outputs GLOBAL PROPERTY pagetop_header_pages)
-    if(output IN_LIST outputs)
+    string(MD5 output_key "${output}")
+    get_property(taken GLOBAL PROPERTY pagetop_output_${output_key} SET)
+    if(taken)
         message(FATAL_ERROR "pagetop_add_header_page: another call writes OUTPUT ${output} already")
     endif()
-    set_property(GLOBAL APPEND PROPERTY pagetop_header_pages "${output}")
+    set_property(GLOBAL PROPERTY pagetop_output_${output_key} TRUE)
 
-    # How the rule learns that MERGED changed. Makefiles and the IDE
-    # generators check MERGED itself once its makers have run, and so does
-    # Ninja where a rule declares MERGED. Ninja stops before it builds
-    # anything when an input is a file that no rule makes, as when a
-    # POST_BUILD step writes MERGED without naming it in BYPRODUCTS: there
-    # the rule follows the makers named in DEPENDS, and learns of MERGED from
-    # a depfile that the step writes (from CMake 3.20 on).
-    set(depfile "")
-    set(depfile_args "")
-    if(NOT arg_DEPENDS OR NOT CMAKE_GENERATOR MATCHES "Ninja")
-        set(merged_file "${merged}")
-    elseif(CMAKE_VERSION VERSION_LESS 3.20)
-        set(merged_file "")
-        foreach(maker IN LISTS arg_DEPENDS)
-            if(TARGET "${maker}")
-                get_source_file_property(declared "${merged}" TARGET_DIRECTORY "${maker}" GENERATED)
-                if(declared)
-                    set(merged_file "${merged}")
-                endif()
-            endif()
-        endforeach()
+    # The call, for the check once every folder is read. Its rule depends on
+    # MERGED itself or not as the check finds, through a property of the
+    # tool's target that the check sets.
+    get_property(call GLOBAL PROPERTY pagetop_calls)
+    list(LENGTH call call)
+    set_property(GLOBAL APPEND PROPERTY pagetop_calls ${call})
+    set(code "add_custom_command(OUTPUT")
+    _pagetop_append_argument(code "${output}")
+    # A generator expression is evaluated in a COMMENT from CMake 3.26 on;
+    # before, the step says which file it reads.
+    string(GENEX_STRIP "${MERGED}" plain)
+    if(CMAKE_VERSION VERSION_LESS 3.26 AND NOT plain STREQUAL MERGED)
+        string(APPEND code " COMMAND \"\${CMAKE_COMMAND}\" -E echo")
+        _pagetop_append_argument(code "Writing the header page of ${merged}")
     else()
-        set(merged_file "")
-        string(MD5 name "${output}")
-        set(depfile "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/pagetop/${name}.d")
-        set(depfile_args DEPFILE "${depfile}")
+        string(APPEND code " COMMENT")
+        _pagetop_append_argument(code "Writing the header page of ${MERGED}")
     endif()
     # CMake itself reads the size, so the rule needs no shell and no stat,
     # and runs the same on Windows.
-    add_custom_command(OUTPUT "${output}"
-        COMMAND "${CMAKE_COMMAND}"
-                "-DPAGETOP=$<TARGET_FILE:pagetop::pagetop>"
-                "-DMERGED=${merged}" "-DOUTPUT=${output}" "-DDEPFILE=${depfile}"
-                -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pagetop_write_header_page.cmake"
-        DEPENDS ${merged_file} pagetop::pagetop ${arg_DEPENDS}
-        ${depfile_args}
-        COMMENT "Writing the header page of ${arg_MERGED}"
-        VERBATIM)
-
-    # Whether MERGED's makers tell the rule of every change, once every
-    # target and its BYPRODUCTS are known.
-    if(CMAKE_VERSION VERSION_LESS 3.20)
-        _pagetop_check_makers("${arg_MERGED}" "${merged}" "${CMAKE_CURRENT_SOURCE_DIR}" ${arg_DEPENDS})
+    string(APPEND code " COMMAND \"\${CMAKE_COMMAND}\" \"-DPAGETOP=$<TARGET_FILE:pagetop::pagetop>\"")
+    _pagetop_append_argument(code "-DMERGED=${merged}")
+    _pagetop_append_argument(code "-DOUTPUT=${output}")
+    string(APPEND code " -P")
+    _pagetop_append_argument(code "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pagetop_write_header_page.cmake")
+    string(APPEND code " DEPENDS pagetop::pagetop")
+    if(plain STREQUAL MERGED)
+        string(APPEND code " \"$<TARGET_PROPERTY:pagetop::pagetop,PAGETOP_MERGED_${call}>\"")
     else()
-        # A deferred call takes its arguments as written: spell them out.
-        set(call "cmake_language(DEFER DIRECTORY [==[${CMAKE_SOURCE_DIR}]==] CALL _pagetop_check_makers")
-        foreach(argument IN ITEMS "${arg_MERGED}" "${merged}" "${CMAKE_CURRENT_SOURCE_DIR}" ${arg_DEPENDS})
-            string(APPEND call " [==[${argument}]==]")
-        endforeach()
-        cmake_language(EVAL CODE "${call})")
+        # A property's value is not evaluated: the expression stands here.
+        _pagetop_append_argument(code
+            "$<$<BOOL:$<TARGET_PROPERTY:pagetop::pagetop,PAGETOP_MERGED_${call}>>:${merged}>")
+    endif()
+    # MERGED named in DEPENDS says that it is a file of its own, made before
+    # the build: the check decides whether the rule depends on it.
+    set(i 0)
+    while(i LESS depends)
+        _pagetop_is_merged("${depend_${i}}" "${MERGED}" "${merged}" "${CMAKE_CURRENT_BINARY_DIR}" is_merged)
+        if(NOT is_merged)
+            _pagetop_append_argument(code "${depend_${i}}")
+        endif()
+        set_property(GLOBAL PROPERTY pagetop_call_${call}_depend_${i} "${depend_${i}}")
+        math(EXPR i "${i} + 1")
+    endwhile()
+    cmake_language(EVAL CODE "${code} VERBATIM)")
+    foreach(field MERGED merged depends)
+        set_property(GLOBAL PROPERTY pagetop_call_${call}_${field} "${${field}}")
+    endforeach()
+    set_property(GLOBAL PROPERTY pagetop_call_${call}_folder "${CMAKE_CURRENT_BINARY_DIR}")
+    set_property(GLOBAL PROPERTY pagetop_call_${call}_source_folder "${CMAKE_CURRENT_SOURCE_DIR}")
+
+    if(CMAKE_VERSION VERSION_LESS 3.20)
+        _pagetop_check_call(${call})
+    else()
+        get_property(scheduled GLOBAL PROPERTY pagetop_check_scheduled)
+        if(NOT scheduled)
+            set_property(GLOBAL PROPERTY pagetop_check_scheduled TRUE)
+            cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _pagetop_check_calls)
+        endif()
     endif()
 endfunction()
 
-# _pagetop_check_makers(MERGED_AS_GIVEN MERGED CALLER_DIRECTORY [MAKER...])
-function(_pagetop_check_makers merged_as_given merged caller)
-    string(GENEX_STRIP "${merged}" plain)
-    if(NOT plain STREQUAL merged)
-        return() # known only at generate time
+# _pagetop_absolute(PATH BASE VAR): PATH made absolute from BASE, in VAR,
+# or an empty VAR where PATH holds a generator expression.
+function(_pagetop_absolute path base var)
+    string(GENEX_STRIP "${path}" plain)
+    if(plain STREQUAL path)
+        get_filename_component(path "${path}" ABSOLUTE BASE_DIR "${base}")
+    else()
+        set(path "")
     endif()
-    set(hint "name its maker in DEPENDS, and where the maker is a custom target, list MERGED in the "
-        "BYPRODUCTS of the command that writes it")
-    if(ARGN STREQUAL "")
-        # A file of the build tree that the caller's folder does not make is
-        # made by a step the rule cannot follow.
-        get_source_file_property(declared "${merged}" DIRECTORY "${caller}" GENERATED)
-        file(RELATIVE_PATH inside "${CMAKE_BINARY_DIR}" "${merged}")
-        if(NOT declared AND NOT inside MATCHES "^\\.\\./" AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
-            message(FATAL_ERROR "pagetop_add_header_page: MERGED ${merged_as_given} is a file of "
-                "the build tree that nothing in ${caller} says it makes, so the page could trail it "
-                "by a build: " ${hint} " (a file made before the build: name MERGED itself in DEPENDS)")
-        endif()
+    set(${var} "${path}" PARENT_SCOPE)
+endfunction()
+
+# _pagetop_is_merged(ITEM MERGED_AS_GIVEN MERGED BASE VAR): whether the
+# DEPENDS item ITEM names MERGED: as written, or as a path, which a
+# target's name is not.
+function(_pagetop_is_merged item merged_as_given merged base var)
+    _pagetop_absolute("${item}" "${base}" path)
+    if(item STREQUAL merged_as_given OR (item MATCHES "/" AND path STREQUAL merged))
+        set(${var} TRUE PARENT_SCOPE)
+    else()
+        set(${var} FALSE PARENT_SCOPE)
     endif()
-    foreach(maker IN LISTS ARGN)
-        if(TARGET "${maker}")
-            get_target_property(type "${maker}" TYPE)
-            get_source_file_property(declared "${merged}" TARGET_DIRECTORY "${maker}" GENERATED)
-            if(type STREQUAL "UTILITY" AND NOT declared)
-                message(FATAL_ERROR "pagetop_add_header_page: the custom target ${maker} in DEPENDS "
-                    "does not list MERGED ${merged_as_given} in its BYPRODUCTS, so under Ninja "
-                    "the page could trail it by a build: " ${hint})
-            endif()
-        endif()
+endfunction()
+
+# _pagetop_append_argument(VAR TEXT): appends TEXT to the code in VAR as one
+# bracket argument, whatever brackets TEXT holds.
+function(_pagetop_append_argument var text)
+    set(level "")
+    while(text MATCHES "]${level}]")
+        string(APPEND level "=")
+    endwhile()
+    set(${var} "${${var}} [${level}[${text}]${level}]" PARENT_SCOPE)
+endfunction()
+
+function(_pagetop_check_calls)
+    get_property(calls GLOBAL PROPERTY pagetop_calls)
+    foreach(call IN LISTS calls)
+        _pagetop_check_call(${call})
     endforeach()
 endfunction()
+
+# _pagetop_check_call(CALL): refuses the call CALL if its page could trail
+# MERGED by a build, and else sets whether its rule depends on MERGED
+# itself, besides the targets and files it names.
+function(_pagetop_check_call call)
+    foreach(field MERGED merged depends folder source_folder)
+        get_property(${field} GLOBAL PROPERTY pagetop_call_${call}_${field})
+    endforeach()
+    set(refusal "pagetop_add_header_page in ${source_folder}:")
+    set(too_early "")
+    if(CMAKE_VERSION VERSION_LESS 3.20)
+        set(too_early " (CMake ${CMAKE_VERSION} checks a call where it stands: define its makers before it)")
+    endif()
+    # What DEPENDS names: makers with a file of their own, which changes
+    # whenever they write MERGED; other makers; MERGED; other files.
+    set(file_makers "")
+    set(other_makers "")
+    set(merged_named FALSE)
+    set(i 0)
+    while(i LESS depends)
+        get_property(item GLOBAL PROPERTY pagetop_call_${call}_depend_${i})
+        math(EXPR i "${i} + 1")
+        _pagetop_absolute("${item}" "${folder}" path)
+        _pagetop_absolute("${item}" "${source_folder}" source_path)
+        _pagetop_is_merged("${item}" "${MERGED}" "${merged}" "${folder}" is_merged)
+        set(imported FALSE)
+        if(TARGET "${item}")
+            get_target_property(imported "${item}" IMPORTED)
+            get_target_property(type "${item}" TYPE)
+        endif()
+        if(TARGET "${item}" AND NOT imported)
+            if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+                list(APPEND file_makers "${item}")
+            else()
+                list(APPEND other_makers "${item}")
+            endif()
+        elseif(is_merged)
+            set(merged_named TRUE)
+        elseif(path AND NOT TARGET "${item}" AND NOT EXISTS "${path}" AND NOT EXISTS "${source_path}")
+            _pagetop_declared_in("${path}" declared_in)
+            if(NOT declared_in)
+                message(FATAL_ERROR "${refusal} DEPENDS ${item} is neither a target nor a file${too_early}")
+            endif()
+        endif()
+    endwhile()
+
+    set(depends_on_merged TRUE)
+    _pagetop_absolute("${merged}" "${folder}" plain)
+    if(NOT plain)
+        # Known only at generate time: not checked, but for its maker.
+        if(NOT file_makers AND NOT other_makers)
+            message(FATAL_ERROR "${refusal} MERGED ${MERGED} holds a generator expression, so name "
+                "its maker in DEPENDS: the target whose command or POST_BUILD step writes it")
+        endif()
+        if(file_makers)
+            set(depends_on_merged FALSE)
+        endif()
+    else()
+        _pagetop_declared_in("${merged}" declared_in)
+        string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
+        set(in_build_tree FALSE)
+        if(at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
+            set(in_build_tree TRUE)
+        endif()
+        if(declared_in)
+            # By a command of the caller's folder, or of a folder whose
+            # target DEPENDS names.
+            set(maker_folders "${folder}")
+            foreach(maker IN LISTS file_makers other_makers)
+                get_target_property(maker_folder "${maker}" BINARY_DIR)
+                list(APPEND maker_folders "${maker_folder}")
+            endforeach()
+            set(named FALSE)
+            foreach(maker_folder IN LISTS maker_folders)
+                if(maker_folder IN_LIST declared_in)
+                    set(named TRUE)
+                endif()
+            endforeach()
+            if(NOT named)
+                message(FATAL_ERROR "${refusal} MERGED ${MERGED} is made by a command in "
+                    "${declared_in_source}: name the target there that runs it in DEPENDS${too_early}")
+            endif()
+        elseif(other_makers AND NOT merged_named)
+            list(GET other_makers 0 maker)
+            message(FATAL_ERROR "${refusal} the custom target ${maker} in DEPENDS does not list "
+                "MERGED ${MERGED} in its BYPRODUCTS, so under Ninja the page could trail it by a "
+                "build. Where ${maker} writes MERGED, list it in the BYPRODUCTS of the command that "
+                "writes it; where MERGED is a file made before the build, name it in DEPENDS too.")
+        elseif(file_makers)
+            # Written by the maker's own step: the rule follows the maker's
+            # file, and MERGED itself where it is there already.
+            if(NOT EXISTS "${merged}")
+                set(depends_on_merged FALSE)
+            endif()
+        elseif(merged_named)
+            if(NOT EXISTS "${merged}")
+                message(FATAL_ERROR "${refusal} MERGED ${MERGED}, named in DEPENDS as a file made "
+                    "before the build, does not exist, and nothing in the build makes it: name "
+                    "the target that makes it in DEPENDS instead${too_early}")
+            endif()
+        elseif(in_build_tree)
+            message(FATAL_ERROR "${refusal} MERGED ${MERGED} is a file of the build tree, but "
+                "nothing in the build says it makes it, so the page could trail it by a build: "
+                "name its maker in DEPENDS; where CMake writes it before the build, name MERGED "
+                "itself in DEPENDS${too_early}")
+        elseif(NOT EXISTS "${merged}")
+            message(FATAL_ERROR "${refusal} MERGED ${MERGED} does not exist, and nothing in the "
+                "build makes it: name its maker in DEPENDS${too_early}")
+        endif()
+    endif()
+    if(depends_on_merged)
+        get_target_property(tool pagetop::pagetop ALIASED_TARGET)
+        if(NOT tool)
+            set(tool pagetop::pagetop)
+        endif()
+        if(plain)
+            set_property(TARGET ${tool} PROPERTY PAGETOP_MERGED_${call} "${merged}")
+        else()
+            set_property(TARGET ${tool} PROPERTY PAGETOP_MERGED_${call} TRUE)
+        endif()
+    endif()
+endfunction()
+
+# _pagetop_declared_in(FILE VAR): sets VAR to the folders read so far, by
+# their binary folders, whose custom commands or targets name FILE among
+# their outputs or byproducts, and VAR_source to the first one's source. A binary folder holds no ';', '[' or ']',
+# where CMake builds at all; a source folder may, so no list holds one, and
+# the list of a folder's subfolders is mended.
+function(_pagetop_declared_in file var)
+    set(declared_in "")
+    set(first_source_folder "")
+    set(folder_0 "${CMAKE_SOURCE_DIR}")
+    set(folders 1)
+    set(i 0)
+    while(i LESS folders)
+        set(folder "${folder_${i}}")
+        math(EXPR i "${i} + 1")
+        get_source_file_property(generated "${file}" DIRECTORY "${folder}" GENERATED)
+        if(generated)
+            get_property(binary_folder DIRECTORY "${folder}" PROPERTY BINARY_DIR)
+            list(APPEND declared_in "${binary_folder}")
+            if(first_source_folder STREQUAL "")
+                set(first_source_folder "${folder}")
+            endif()
+        endif()
+        get_property(parts DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+        string(REPLACE "[" "<pagetop-bracket>" parts "${parts}")
+        string(REPLACE "]" "<pagetop-end-bracket>" parts "${parts}")
+        set(subfolder "")
+        foreach(part IN LISTS parts ITEMS "/")
+            if(IS_ABSOLUTE "${part}" AND NOT subfolder STREQUAL "")
+                string(REPLACE "<pagetop-bracket>" "[" subfolder "${subfolder}")
+                string(REPLACE "<pagetop-end-bracket>" "]" folder_${folders} "${subfolder}")
+                math(EXPR folders "${folders} + 1")
+                set(subfolder "")
+            endif()
+            if(subfolder STREQUAL "")
+                set(subfolder "${part}")
+            else()
+                set(subfolder "${subfolder};${part}")
+            endif()
+        endforeach()
+    endwhile()
+    set(${var} "${declared_in}" PARENT_SCOPE)
+    set(${var}_source "${first_source_folder}" PARENT_SCOPE)
+endfunction()
+
+cmake_policy(POP)

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # The step behind pagetop_add_header_page:
-#   cmake -DPAGETOP=<tool> -DMERGED=<file> -DOUTPUT=<file> [-DDEPFILE=<file>] -P this file
+#   cmake -DPAGETOP=<tool> -DMERGED=<file> -DOUTPUT=<file> -P this file
 # The page is written beside OUTPUT and renamed into place only once pagetop
 # has succeeded. A failed run leaves no page at all, neither a half-written
 # one nor the last build's, which belongs to another merged file.
@@ -28,8 +28,3 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "no header page for ${MERGED}: pagetop ${size} failed (${result})")
 endif()
 file(RENAME "${partial}" "${OUTPUT}")
-if(DEPFILE)
-    string(REPLACE " " "\\ " merged "${MERGED}")
-    string(REPLACE " " "\\ " output "${OUTPUT}")
-    file(WRITE "${DEPFILE}" "${output}: ${merged}\n")
-endif()
