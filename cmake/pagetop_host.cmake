@@ -43,7 +43,13 @@ endif()
 
 include(ExternalProject)
 set(host_dir ${CMAKE_CURRENT_BINARY_DIR}/host)
-set(host_pagetop ${host_dir}/bin/pagetop${CMAKE_HOST_EXECUTABLE_SUFFIX})
+# The build machine's suffix for programs (CMAKE_HOST_EXECUTABLE_SUFFIX is
+# new in CMake 3.31).
+set(host_suffix "")
+if(CMAKE_HOST_WIN32)
+    set(host_suffix .exe)
+endif()
+set(host_pagetop ${host_dir}/bin/pagetop${host_suffix})
 set(unset_toolchain_environment
     --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
     --unset=LDFLAGS --unset=CMAKE_TOOLCHAIN_FILE)

@@ -159,6 +159,16 @@ subdirectory)
     PATH=$tools:$PATH configure "$tmp/program-only" -DCMAKE_TOOLCHAIN_FILE="$tmp/program-only.cmake" \
         -DCMAKE_MAKE_PROGRAM="$tools/my-$make_program" || stop "configure failed"
     PATH=$tools:$PATH build "$tmp/program-only"
+    # A toolchain with no C++ compiler: pagetop's source asks the firmware's
+    # toolchain for nothing.
+    configure "$tmp/no-cxx" -DCMAKE_CXX_COMPILER=/nonexistent/arm-none-eabi-g++ || stop "configure failed"
+    build "$tmp/no-cxx"
+    # A Windows build machine names its host pagetop with .exe, under every
+    # CMake: as far as it shows without one, a build that takes this
+    # machine for Windows.
+    configure "$tmp/windows-host" -DCMAKE_HOST_WIN32=ON || stop "configure failed"
+    grep -q '/pagetop\.exe$' "$tmp/windows-host/pagetop-path-$config.txt" ||
+        stop "a Windows build machine's host pagetop is $(cat "$tmp/windows-host/pagetop-path-$config.txt")"
     # The host pagetop is no part of the firmware's install, and a build that
     # asks for it is told so.
     configure "$tmp/install-asked" -DPAGETOP_INSTALL=ON || stop "configure failed"

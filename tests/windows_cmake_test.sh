@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # A build on a Windows build machine: Windows CMake and Ninja, run by wine,
 # find an installed Windows pagetop and write header pages with it. The pages
-# are exact, LF only, for names with spaces too; a merged file too large for
-# the page stops the build and leaves no page; a second build does nothing.
+# are exact, LF only, for names with spaces too, and for a merged file on
+# another drive; a merged file too large for the page stops the build and
+# leaves no page; a second build does nothing.
 #
 # usage: windows_cmake_test.sh CMAKE_EXE NINJA_EXE PREFIX...
 #   PREFIX  an unpacked Windows release zip, or a Windows install of pagetop
@@ -29,6 +30,12 @@ expect_page() {
     is_page "$1" "$2" || fail "$1 is not the page for $2 bytes: $(head -n 1 "$1" | od -c | head -n 1)"
 }
 
+# Drive D: of the wine prefix, apart from the build's, made before the build.
+mkdir -p "$tmp/d-drive"
+cmake --version || stop "Windows CMake does not run: $(cat "$tmp/log")"
+ln -sfn "$tmp/d-drive" "$tmp/wine/dosdevices/d:"
+head -c 777 /dev/zero >"$tmp/d-drive/merged.bin"
+
 for prefix in "$@"; do
     context=$prefix
     build=$tmp/build
@@ -36,12 +43,13 @@ for prefix in "$@"; do
     head -c 1234 /dev/zero >"$tmp/parts"
     truncate -s 4294967295 "$tmp/big"
     cmake -S "$source/tests/windows" -B "$build" -G Ninja -DCMAKE_MAKE_PROGRAM="$ninja_exe" \
-        -DCMAKE_PREFIX_PATH="$prefix" -DPARTS="$tmp/parts" -DBIG="$tmp/big" || {
+        -DCMAKE_PREFIX_PATH="$prefix" -DPARTS="$tmp/parts" -DBIG="$tmp/big" -DOTHER_DRIVE=D:/merged.bin || {
         fail "configure failed"
         continue
     }
     cmake --build "$build" || fail "the build failed"
     expect_page "$build/pages/header page.txt" 1234
+    expect_page "$build/other-drive.txt" 777
     cmake --build "$build" || fail "the second build failed"
     grep -q '^ninja: no work to do' "$tmp/log" || fail "the second build did work"
 
