@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
-# The README's CMake examples, as written, in a project of their own that
-# finds an installed pagetop: the merged file made by a command, and the one
-# that a POST_BUILD step writes. After one build the page names the merged
-# file's size, after a change too, and a second build does nothing. And the
-# help text the README shows is the tool's.
+# The README's CMake examples that call pagetop_add_header_page, as
+# written, in a project of their own that finds an installed pagetop: the
+# merged file made by a command, by an executable's POST_BUILD step, and
+# named by generator expressions. After one build
+# every page names its merged file's size, after a change too, and a second
+# build does nothing. And the help text the README shows is the tool's.
 #
 # usage: readme_test.sh CMAKE GENERATOR PAGETOP_BUILD CONFIG TOOL
 #   PAGETOP_BUILD  a build of pagetop, installed here
@@ -50,6 +51,12 @@ sed -n '/prints its help text/,$p' "$source/README.md" | awk '/^```/ { if (insid
 "$tool" >"$tmp/help"
 cmp -s "$tmp/help" "$tmp/want" || fail "the README's help text is not the tool's: $(diff "$tmp/want" "$tmp/help")"
 
+# The examples, each as written, in a project that has what they say the
+# build has: the firmware's executable fw, and the files boot.bin and
+# app.bin. The one with generator expressions needs CMake 3.24.
+cmake_version=$("$cmake" --version | sed -n '1s/^cmake version //p')
+with_generator_expressions=false
+[ "$(printf '%s\n' 3.24 "$cmake_version" | sort -V | head -n 1)" != 3.24 ] || with_generator_expressions=true
 mkdir "$project"
 {
     echo 'cmake_minimum_required(VERSION 3.18)'
@@ -57,24 +64,32 @@ mkdir "$project"
     example 1
     echo 'add_executable(fw main.c)'
     example 2
-    echo 'add_custom_target(image ALL DEPENDS images/header.txt)'
+    ! $with_generator_expressions || example 3
 } >"$project/CMakeLists.txt"
 echo 'int main(void) { return SIZE; }' >"$project/main.c"
 head -c 100 /dev/zero >"$project/boot.bin"
 head -c 1134 /dev/zero >"$project/app.bin"
 
+# expect_pages: every example's page names its merged file's size.
+expect_pages() {
+    expect_page "$build/header.txt" "$build/merged.bin"
+    expect_page "$build/images/header.txt" "$build/fw.bin"
+    # Beside the executable, in its configuration's folder.
+    local folder=$build
+    [ "$generator" != "Ninja Multi-Config" ] || folder=$build/$config
+    ! $with_generator_expressions || expect_page "$build/pages/$config/fw.header.txt" "$folder/fw.bin"
+}
+
 "$cmake" -S "$project" -B "$build" -G "$generator" -DCMAKE_BUILD_TYPE="$config" \
     -DCMAKE_PREFIX_PATH="$tmp/install" -DCMAKE_C_FLAGS=-DSIZE=1 >"$tmp/log" 2>&1 || stop "configure failed"
 build
-expect_page "$build/header.txt" "$build/merged.bin"
-expect_page "$build/images/header.txt" "$build/fw.bin"
+expect_pages
 expect_nothing_to_do
 
 # The merged files grow, and their pages follow them in one build.
 head -c 70000 /dev/zero >"$project/app.bin"
 { echo 'static volatile char big[100000] = {1};'; echo 'int main(void) { return big[SIZE]; }'; } >"$project/main.c"
 build
-expect_page "$build/header.txt" "$build/merged.bin"
-expect_page "$build/images/header.txt" "$build/fw.bin"
+expect_pages
 expect_nothing_to_do
 finish
