@@ -43,7 +43,10 @@ cases=(
     'h.txt OUTPUT h.txt MERGED m.bin'           "'h.txt' comes before any keyword"
     'OUTPUT m.bin MERGED ./m.bin'               'OUTPUT and MERGED are the same file'
 
-    # Two rules for one OUTPUT, however far apart.
+    # Two rules for one OUTPUT, however far apart; two OUTPUTs are two.
+    "pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)
+pagetop_add_header_page(OUTPUT i.txt MERGED $source_bin)"
+    taken
     "pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)
 pagetop_add_header_page(OUTPUT i.txt MERGED $source_bin)
 pagetop_add_header_page(OUTPUT ./h.txt MERGED $source_bin)"
