@@ -5,12 +5,6 @@
 # The page is written beside OUTPUT and renamed into place only once pagetop
 # has succeeded. A failed run leaves no page at all, neither a half-written
 # one nor the last build's, which belongs to another merged file.
-if(NOT EXISTS "${MERGED}")
-    # Only a call that the configure step could not check gets here.
-    file(REMOVE "${OUTPUT}")
-    message(FATAL_ERROR "no header page for ${MERGED}: it does not exist when its page is "
-        "written; name the target that makes it in the call's DEPENDS")
-endif()
 file(SIZE "${MERGED}" size)
 # pagetop keeps the low 32 bits of its argument: past 32 bits the page would
 # name another size. Two tests, since each CMake fails one: Windows CMake's

@@ -542,6 +542,9 @@ project() {
                 return
             fi
             check_pages "$config"
+            # The step names the merged file as a path, on every CMake.
+            ! grep 'Writing the header page of.*\$<' "$tmp/log" ||
+                failed log "$config, after $how: the log names the merged file by an expression"
         done
         # Nothing changed: nothing written, whichever configuration.
         mark_time
