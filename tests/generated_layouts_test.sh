@@ -246,7 +246,7 @@ layout() {
     fi
     # CMake copes with a ';' in the source folder only as far as the
     # configure step: no build goes without its files made again.
-    [ "$expect" != taken ] || [ "$odd_source" != ";v" ] || odd_source=" s"
+    if [ "$odd_source" = ";v" ] && [[ $expect == taken || $expect == unchecked ]]; then odd_source=" s"; fi
 }
 
 # describe: one line on the layout.
@@ -465,9 +465,15 @@ check_pages() {
 }
 
 # failed KIND DETAIL: the project failed a check of KIND.
+# A call the table cannot check (expect "unchecked") may fail its build or
+# write its page again: that is counted, not failed. A wrong page is not.
 failed() {
-    results+=("$1")
-    fail "$(describe): $1: $2"
+    if [ "$expect" = unchecked ] && [ "$1" != wrong-page ]; then
+        results+=("unchecked:$1")
+    else
+        results+=("$1")
+        fail "$(describe): $1: $2"
+    fi
 }
 
 # edit HOW: changes the file the build takes in, HOW: grow, shrink, same
@@ -534,11 +540,7 @@ project() {
         [ "$how" = first ] || edit "$how"
         for config in "${configs[@]}"; do
             if ! build "$config"; then
-                if [ "$expect" = unchecked ]; then
-                    results+=("unchecked:failed-build")
-                else
-                    failed build "$config, after $how: the build failed"
-                fi
+                failed build "$config, after $how: the build failed"
                 return
             fi
             check_pages "$config"
