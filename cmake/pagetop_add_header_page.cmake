@@ -319,9 +319,10 @@ endfunction()
 
 # _pagetop_declared_in(FILE VAR): sets VAR to the folders read so far, by
 # their binary folders, whose custom commands or targets name FILE among
-# their outputs or byproducts, and VAR_source to the first one's source. A binary folder holds no ';', '[' or ']',
-# where CMake builds at all; a source folder may, so no list holds one, and
-# the list of a folder's subfolders is mended.
+# their outputs or byproducts, and VAR_source to the first one's source
+# folder. A binary folder holds no ';', '[' or ']', where CMake builds at
+# all; a source folder may, so no list holds one, and the list of a
+# folder's subfolders is mended.
 function(_pagetop_declared_in file var)
     set(declared_in "")
     set(first_source_folder "")
