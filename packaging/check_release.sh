@@ -134,10 +134,13 @@ for arch in x86_64 i686; do
     expect_page "${wine[@]}" "$tmp/windows/pagetop-$version-windows-$arch/bin/pagetop.exe"
 done
 
-# The source tarball builds and passes its tests, with no git repository.
+# The source tarball builds and passes its tests, with no git repository,
+# through the README's two commands.
 tar -xzf "$out/pagetop-$version.tar.gz" -C "$tmp"
-(cd "$tmp/pagetop-$version" && cmake --workflow --preset release >"$tmp/log" 2>&1) || {
+(cd "$tmp/pagetop-$version" && cmake --workflow --preset release && cmake --workflow --preset dev) \
+    >"$tmp/log" 2>&1 || {
     cat "$tmp/log"
     exit 1
 }
+expect_page "$tmp/pagetop-$version/build/release/pagetop"
 echo "release files checked"
