@@ -12,6 +12,10 @@ windows_ninja=$ci_tools/${npm_tools[1]}/bin/ninja.exe
 newest_cmake=$ci_tools/${npm_tools[2]}/bin/cmake
 debian11=$ci_tools/debian11
 debian11_packages=(cmake ninja-build make g++ gcc-arm-none-eabi git)
+# The commands packaging/release.sh runs beyond CMake and the basic ones, and
+# those packaging/check_release.sh runs on what it makes.
+release_tools=(git g++ aarch64-linux-gnu-g++ x86_64-w64-mingw32-g++ i686-w64-mingw32-g++ readelf zip)
+release_check_tools=(lintian hardening-check dpkg-deb unzip file qemu-aarch64-static /usr/lib/wine/wine64 /usr/lib/wine/wine)
 
 # have TOOL...: whether this machine has each TOOL, a command or the path of
 # a program, as a check that needs them asks before it runs.

@@ -6,8 +6,10 @@
 # lintian on the packages, the amd64 package installed, used and removed
 # again, each tarball unpacked and run and used by a CMake build, each zip
 # run under wine, and the source tarball built and tested without git.
-# Installing the package needs root, and puts it into /usr for a moment: as
-# another user that check is skipped, and says so.
+# Needs the commands of release_check_tools in .ci/tools.sh. Installing the
+# package puts it into /usr for a moment: only CI does that, under CI=true,
+# as root, on a machine of its own; elsewhere that check is skipped, and
+# says so.
 #
 # usage: packaging/check_release.sh OUT
 set -euo pipefail
@@ -85,8 +87,11 @@ for arch in x86_64 i686; do
 done
 
 # The amd64 package: installed, used, and removed without a trace.
-if [ "$(id -u)" != 0 ]; then
-    echo "skipped: installing the amd64 package needs root"
+if [ "${CI:-}" != true ]; then
+    echo "skipped: installing the amd64 package into /usr, which only CI does (CI=true, as root)"
+elif [ "$(id -u)" != 0 ]; then
+    echo "FAIL: installing the amd64 package needs root"
+    exit 1
 else
     trap 'dpkg -r pagetop >/dev/null 2>&1; rm -rf "$tmp"' EXIT
     dpkg -i "$out/pagetop_${version}_amd64.deb"
