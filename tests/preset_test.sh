@@ -4,6 +4,7 @@
 # A preset's build is what the preset says it is: the executable's machine,
 # its compiler, debug info or none, the sanitizers, every warning an error,
 # the generator and the install folders. Run after the preset's workflow.
+# And HACKING.md's table of presets names those of CMakePresets.json.
 #
 # usage: tests/preset_test.sh PRESET...
 # shellcheck disable=SC2317 # the checks below run through expect
@@ -28,6 +29,13 @@ comment() { readelf -p .comment "$1" | grep -qF -- "$2"; }
 flags() { grep -q -- "^CMAKE_CXX_FLAGS:STRING=.*$2" "build/$1/CMakeCache.txt"; }
 # cached PRESET LINE: the preset's CMakeCache.txt holds the line LINE.
 cached() { grep -qxF -- "$2" "build/$1/CMakeCache.txt"; }
+
+# shellcheck disable=SC2016 # Markdown's backticks, not the shell's
+table=$(awk '/^\| preset / { inside = 1; next } !/^\|/ { inside = 0 }
+    inside && match($0, /^\| `[^`]*`/) { print substr($0, 4, RLENGTH - 4) }' HACKING.md | sort)
+presets=$(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)"$/\1/p' | sort)
+[ "$table" = "$presets" ] ||
+    fail "HACKING.md's table of presets is not CMakePresets.json's: $(diff <(echo "$table") <(echo "$presets"))"
 
 for preset in "$@"; do
     case $preset in
