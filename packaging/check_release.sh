@@ -5,7 +5,9 @@
 # Checks the release files in OUT as their users meet them: the checksums,
 # lintian on the packages, the amd64 package installed, used and removed
 # again, each tarball unpacked and run and used by a CMake build, each zip
-# run under wine, and the source tarball built and tested without git.
+# run under wine, and the source tarball built and tested without git. And
+# what the README says of them: the C library the packages need, and the
+# tag its FetchContent example names.
 # Needs the commands of release_check_tools in .ci/tools.sh. Installing the
 # package puts it into /usr for a moment: only CI does that, under CI=true,
 # as root, on a machine of its own; elsewhere that check is skipped, and
@@ -78,7 +80,18 @@ for deb in "$out"/*.deb; do
         echo "FAIL: $(basename "$deb") depends on '$(dpkg-deb -f "$deb" Depends)', its executable needs $glibc"
         exit 1
     }
+    # The README names that version, for those who have an older one.
+    tr -s ' \n' '  ' <"$source/README.md" | grep -qF "needs the C library ${glibc#GLIBC_} or later" || {
+        echo "FAIL: the README does not say that the package needs the C library ${glibc#GLIBC_} or later"
+        exit 1
+    }
 done
+# The README's FetchContent example names this release's tag.
+tags=$(grep -o 'GIT_TAG v[0-9][0-9.]*' "$source/README.md" | sort -u)
+[ "$tags" = "GIT_TAG v$version" ] || {
+    echo "FAIL: the README's FetchContent example names '$tags', not the tag of VERSION, v$version"
+    exit 1
+}
 for arch in x86_64 aarch64; do
     expect_files "$out/pagetop-$version-linux-$arch.tar.gz" bin/pagetop share/man/man1/pagetop.1 "${package[@]}" LICENSE
 done
