@@ -61,9 +61,7 @@ expect_files() {
 }
 
 (cd "$out" && sha256sum -c --strict SHA256SUMS)
-package=(share/cmake/pagetop/pagetopConfig.cmake share/cmake/pagetop/pagetopConfigVersion.cmake
-    share/cmake/pagetop/pagetopTargets.cmake share/cmake/pagetop/pagetopTargets-release.cmake
-    share/cmake/pagetop/pagetop_add_header_page.cmake share/cmake/pagetop/pagetop_write_header_page.cmake)
+mapfile -t package < <(package_files Release | sed 's,^,share/cmake/pagetop/,')
 for deb in "$out"/*.deb; do
     lintian --fail-on error,warning "$deb"
     expect_files "$deb" usr/bin/pagetop usr/share/man/man1/pagetop.1.gz "${package[@]/#/usr/}" \
