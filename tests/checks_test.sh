@@ -4,13 +4,16 @@
 # The decisions of the scripts that run the checks, which no other check
 # would notice going wrong: .ci/check skips a check whose tools are
 # missing, and names them, but fails under CI=true; .ci/debian11 does the
-# same when it is not given the release files.
+# same when it is not given the release files; and the copy of a working
+# tree that tests take (tests/common.sh) holds its uncommitted changes and
+# its new files.
 #
 # usage: checks_test.sh
 set -u
 # shellcheck source=tests/common.sh
 . "$(dirname "$0")/common.sh"
 source=$(cd "$(dirname "$0")/.." && pwd)
+command -v git >/dev/null || skip "needs git"
 
 # programs DIR TOOL...: makes DIR a folder for PATH with bash and the basic
 # commands the scripts run, and a stand-in for each TOOL that succeeds.
@@ -67,4 +70,24 @@ for ci in true ""; do
     grep -qxF "$want" "$tmp/log" || fail "does not say '$want'"
     [ "$ci" != true ] || [ ! -e "$tmp/ci-tools" ] || fail "went on"
 done
+
+# copy_working_tree, on a repository whose working tree has a file changed
+# since its commit, one deleted, one new, and one that git ignores.
+context="copy_working_tree"
+repo=$tmp/repo
+git init -q "$repo"
+echo committed >"$repo/changed"
+echo committed >"$repo/deleted"
+echo ignored >"$repo/.gitignore"
+git -C "$repo" add -A
+git -C "$repo" -c user.name=test -c user.email=test@pagetop.invalid commit -q -m fixture
+echo uncommitted >"$repo/changed"
+rm "$repo/deleted"
+echo new >"$repo/new file"
+echo ignored >"$repo/ignored"
+copy_working_tree "$repo" "$tmp/copy" || fail "failed"
+[ "$(cat "$tmp/copy/changed")" = uncommitted ] || fail "the copy holds the committed file, not the changed one"
+[ -f "$tmp/copy/new file" ] || fail "the copy lacks the new file"
+[ ! -e "$tmp/copy/deleted" ] || fail "the copy holds the deleted file"
+[ ! -e "$tmp/copy/ignored" ] || fail "the copy holds the ignored file"
 finish
