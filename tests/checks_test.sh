@@ -4,16 +4,16 @@
 # The decisions of the scripts that run the checks, which no other check
 # would notice going wrong: .ci/check skips a check whose tools are
 # missing, and names them, but fails under CI=true; .ci/debian11 does the
-# same when it is not given the release files; and the copy of a working
-# tree that tests take (tests/common.sh) holds its uncommitted changes and
-# its new files.
+# same when it is not given the release files; the copy of a working tree
+# that tests take (tests/common.sh) holds its uncommitted changes and its
+# new files; and bench/cost.sh names the step that failed.
 #
 # usage: checks_test.sh
 set -u
 # shellcheck source=tests/common.sh
 . "$(dirname "$0")/common.sh"
 source=$(cd "$(dirname "$0")/.." && pwd)
-command -v git >/dev/null || skip "needs git"
+{ command -v git && command -v cc; } >/dev/null || skip "needs git and cc"
 
 # programs DIR TOOL...: makes DIR a folder for PATH with bash and the basic
 # commands the scripts run, and a stand-in for each TOOL that succeeds.
@@ -90,4 +90,14 @@ copy_working_tree "$repo" "$tmp/copy" || fail "failed"
 [ -f "$tmp/copy/new file" ] || fail "the copy lacks the new file"
 [ ! -e "$tmp/copy/deleted" ] || fail "the copy holds the deleted file"
 [ ! -e "$tmp/copy/ignored" ] || fail "the copy holds the ignored file"
+
+# bench/cost.sh with a strace that fails without a word.
+context="bench/cost.sh"
+mkdir "$tmp/failing"
+printf '#!/bin/sh\nexit 1\n' >"$tmp/failing/strace"
+chmod +x "$tmp/failing/strace"
+if PATH=$tmp/failing:$PATH "$source/bench/cost.sh" >"$tmp/log" 2>&1; then
+    fail "went on with a strace that fails"
+fi
+grep -q '^FAIL: bench/cost.sh stopped at line [0-9]*: strace ' "$tmp/log" || fail "does not say that strace failed"
 finish
