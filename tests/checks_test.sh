@@ -47,7 +47,7 @@ while read -r tools ci status said; do
     [ "$got" = "$status" ] || fail "exit status $got, not $status"
     [ "$(grep -E '^(skipped|FAIL):' "$tmp/log")" = "$said" ] || fail "does not say only '$said'"
 done <<'EOF'
-shellcheck,reuse  -    3 
+shellcheck,reuse  -    3
 shellcheck        -    3 skipped: needs reuse (.ci/setup installs it)
 reuse             -    3 skipped: needs shellcheck (.ci/setup installs it)
 shellcheck        true 1 FAIL: needs reuse (.ci/setup installs it); under CI=true nothing is skipped
