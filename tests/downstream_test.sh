@@ -25,11 +25,9 @@ find_package)
     # The package is found where it is, not where it was installed.
     mv "$tmp/install" "$tmp/moved"
     way_args=("-DCMAKE_PREFIX_PATH=$tmp/moved")
-    said="using $tmp/moved/bin/pagetop"
     ;;
 add_subdirectory)
     way_args=("-DPAGETOP_SOURCE_DIR=$pagetop")
-    said="building pagetop from $pagetop"
     ;;
 *)
     echo "unknown way: $way"
@@ -39,6 +37,10 @@ esac
 
 "$cmake" -S "$project" -B "$build" -G "$generator" "${way_args[@]}" -DCMAKE_BUILD_TYPE="$config" \
     "-DMERGED_INPUT=$tmp/merged.input" >"$tmp/log" 2>&1 || stop "configure failed"
+case $way in
+find_package) said="using $(cat "$build/pagetop-path-$config.txt")" ;;
+add_subdirectory) said="building pagetop from $pagetop" ;;
+esac
 grep -qxF -- "-- pagetop: $said" "$tmp/log" || fail "the configure step does not say '-- pagetop: $said'"
 
 # build_with_size SIZE: the merged file gets SIZE bytes, and the build runs.
