@@ -5,9 +5,13 @@
 # Checks the release files in OUT as their users meet them: the checksums,
 # lintian on the packages, the amd64 package installed, used and removed
 # again, each tarball unpacked and run and used by a CMake build, each zip
-# run under wine, and the source tarball built and tested without git.
-# Installing the package needs root, and puts it into /usr for a moment: as
-# another user that check is skipped, and says so.
+# run under wine, and the source tarball built and tested without git. And
+# what the README says of them: the C library the packages need, and the
+# tag its FetchContent example names.
+# Needs the commands of release_check_tools in .ci/tools.sh. Installing the
+# package puts it into /usr for a moment: only CI does that, under CI=true,
+# as root, on a machine of its own; elsewhere that check is skipped, and
+# says so.
 #
 # usage: packaging/check_release.sh OUT
 set -euo pipefail
@@ -57,9 +61,7 @@ expect_files() {
 }
 
 (cd "$out" && sha256sum -c --strict SHA256SUMS)
-package=(share/cmake/pagetop/pagetopConfig.cmake share/cmake/pagetop/pagetopConfigVersion.cmake
-    share/cmake/pagetop/pagetopTargets.cmake share/cmake/pagetop/pagetopTargets-release.cmake
-    share/cmake/pagetop/pagetop_add_header_page.cmake share/cmake/pagetop/pagetop_write_header_page.cmake)
+mapfile -t package < <(package_files Release | sed 's,^,share/cmake/pagetop/,')
 for deb in "$out"/*.deb; do
     lintian --fail-on error,warning "$deb"
     expect_files "$deb" usr/bin/pagetop usr/share/man/man1/pagetop.1.gz "${package[@]/#/usr/}" \
@@ -76,7 +78,18 @@ for deb in "$out"/*.deb; do
         echo "FAIL: $(basename "$deb") depends on '$(dpkg-deb -f "$deb" Depends)', its executable needs $glibc"
         exit 1
     }
+    # The README names that version, for those who have an older one.
+    tr -s ' \n' '  ' <"$source/README.md" | grep -qF "needs the C library ${glibc#GLIBC_} or later" || {
+        echo "FAIL: the README does not say that the package needs the C library ${glibc#GLIBC_} or later"
+        exit 1
+    }
 done
+# The README's FetchContent example names this release's tag.
+tags=$(grep -o 'GIT_TAG v[0-9][0-9.]*' "$source/README.md" | sort -u)
+[ "$tags" = "GIT_TAG v$version" ] || {
+    echo "FAIL: the README's FetchContent example names '$tags', not the tag of VERSION, v$version"
+    exit 1
+}
 for arch in x86_64 aarch64; do
     expect_files "$out/pagetop-$version-linux-$arch.tar.gz" bin/pagetop share/man/man1/pagetop.1 "${package[@]}" LICENSE
 done
@@ -85,8 +98,11 @@ for arch in x86_64 i686; do
 done
 
 # The amd64 package: installed, used, and removed without a trace.
-if [ "$(id -u)" != 0 ]; then
-    echo "skipped: installing the amd64 package needs root"
+if [ "${CI:-}" != true ]; then
+    echo "skipped: installing the amd64 package into /usr, which only CI does (CI=true, as root)"
+elif [ "$(id -u)" != 0 ]; then
+    echo "FAIL: installing the amd64 package needs root"
+    exit 1
 else
     trap 'dpkg -r pagetop >/dev/null 2>&1; rm -rf "$tmp"' EXIT
     dpkg -i "$out/pagetop_${version}_amd64.deb"
@@ -134,10 +150,13 @@ for arch in x86_64 i686; do
     expect_page "${wine[@]}" "$tmp/windows/pagetop-$version-windows-$arch/bin/pagetop.exe"
 done
 
-# The source tarball builds and passes its tests, with no git repository.
+# The source tarball builds and passes its tests, with no git repository,
+# through the README's two commands.
 tar -xzf "$out/pagetop-$version.tar.gz" -C "$tmp"
-(cd "$tmp/pagetop-$version" && cmake --workflow --preset release >"$tmp/log" 2>&1) || {
+(cd "$tmp/pagetop-$version" && cmake --workflow --preset release && cmake --workflow --preset dev) \
+    >"$tmp/log" 2>&1 || {
     cat "$tmp/log"
     exit 1
 }
+expect_page "$tmp/pagetop-$version/build/release/pagetop"
 echo "release files checked"

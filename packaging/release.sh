@@ -10,8 +10,7 @@
 #
 # usage: CPACK_PACKAGE_CONTACT="Name <address>" packaging/release.sh OUT
 #
-# Needs git, g++, g++-aarch64-linux-gnu, g++-mingw-w64-x86-64,
-# g++-mingw-w64-i686, dpkg-dev and zip.
+# Needs the commands of release_tools in .ci/tools.sh.
 set -euo pipefail
 [ $# -eq 1 ] || {
     echo "usage: CPACK_PACKAGE_CONTACT=\"Name <address>\" $0 OUT" >&2

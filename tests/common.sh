@@ -75,6 +75,15 @@ is_page() {
     } | cmp -s "$1" -
 }
 
+# package_files CONFIG: the files of pagetop's CMake package, as an install
+# of a build of configuration CONFIG lays them out in the package's folder.
+package_files() {
+    local config
+    config=$(tr '[:upper:]' '[:lower:]' <<<"${1:-noconfig}")
+    printf '%s\n' pagetopConfig.cmake pagetopConfigVersion.cmake pagetopTargets.cmake \
+        "pagetopTargets-$config.cmake" pagetop_add_header_page.cmake pagetop_write_header_page.cmake
+}
+
 # mark_time: notes the time for written_since, and lets a second pass, so
 # that whatever is written next has a newer time stamp.
 mark_time() {

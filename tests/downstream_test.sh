@@ -2,9 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # Another project takes pagetop one way and makes a header page with it. The
-# page follows the merged file and the tool; a merged file too large for the
-# page, or a run that fails, stops the build with a message and leaves no
-# page; and pagetop adds no test and no install of its own to the project.
+# configure step says which pagetop it runs. The page follows the merged
+# file and the tool; a merged file too large for the page, or a run that
+# fails, stops the build with a message and leaves no page; and pagetop adds
+# no test and no install of its own to the project.
 #
 # usage: downstream_test.sh WAY CMAKE GENERATOR PROJECT PAGETOP CONFIG
 #   WAY      find_package: PAGETOP is a build of pagetop, installed here
@@ -36,6 +37,11 @@ esac
 
 "$cmake" -S "$project" -B "$build" -G "$generator" "${way_args[@]}" -DCMAKE_BUILD_TYPE="$config" \
     "-DMERGED_INPUT=$tmp/merged.input" >"$tmp/log" 2>&1 || stop "configure failed"
+case $way in
+find_package) said="using $(cat "$build/pagetop-path-$config.txt")" ;;
+add_subdirectory) said="building pagetop from $pagetop" ;;
+esac
+grep -qxF -- "-- pagetop: $said" "$tmp/log" || fail "the configure step does not say '-- pagetop: $said'"
 
 # build_with_size SIZE: the merged file gets SIZE bytes, and the build runs.
 build_with_size() {

@@ -2,16 +2,40 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # cmake --install lays out the tool, its manual page and its CMake package
-# where GNUInstallDirs says, for the configuration under test.
-# usage: install_test.sh CMAKE BUILD_DIR CONFIG FILE...
-#   FILE  a path the install must create, relative to the prefix
+# where GNUInstallDirs says, for the configuration under test, and nothing
+# else. Given the README, the install is also the one it describes: each
+# path it names is there, and every file is one of them or in a folder it
+# names.
+#
+# usage: install_test.sh CMAKE BUILD_DIR CONFIG TOOL MANUAL_PAGE PACKAGE_DIR [README]
+#   TOOL, MANUAL_PAGE, PACKAGE_DIR  where they go, relative to the prefix
 set -u
 # shellcheck source=tests/common.sh
 . "$(dirname "$0")/common.sh"
-cmake=$1 build=$2 config=$3
-shift 3
+cmake=$1 build=$2 config=$3 tool=$4 manual_page=$5 package_dir=$6 readme=${7:-}
 "$cmake" --install "$build" --config "$config" --prefix "$tmp/install" >"$tmp/log" || stop "the install failed"
-for file in "$@"; do
-    [ -f "$tmp/install/$file" ] || fail "not installed: $file"
-done
+rm "$tmp/log"
+(cd "$tmp/install" && find . -type f | sed 's,^\./,,' | sort) >"$tmp/installed"
+{
+    echo "$tool"
+    echo "$manual_page"
+    package_files "$config" | sed "s,^,$package_dir/,"
+} | sort >"$tmp/expected"
+diff "$tmp/installed" "$tmp/expected" >"$tmp/diff" || fail "the install holds (<) or lacks (>): $(cat "$tmp/diff")"
+[ -n "$readme" ] || finish
+
+# The paths in the README's section on building from the source.
+# shellcheck disable=SC2016 # Markdown's backticks, not the shell's
+awk '/^#/ { section = ($0 == "### From the source") } section' "$readme" |
+    grep -o '`\(bin\|share\)/[^`]*`' | tr -d '`' >"$tmp/named"
+[ -s "$tmp/named" ] || fail "the README names no installed path"
+while read -r path; do
+    [ -e "$tmp/install/$path" ] || fail "the README names $path, which the install lacks"
+done <"$tmp/named"
+while read -r file; do
+    while read -r path; do
+        case $file in "$path" | "${path%/}"/*) continue 2 ;; esac
+    done <"$tmp/named"
+    fail "the README does not name $file or its folder"
+done <"$tmp/installed"
 finish

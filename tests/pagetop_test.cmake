@@ -4,8 +4,9 @@
 # stdout, nothing on stderr, and exit status 0. A CMake script, so that it
 # runs wherever CMake does.
 #
-# usage: cmake -DGROUP=arguments|help -DTOOL=<tool> [-DEMULATOR=<a|b|c>] -P pagetop_test.cmake
+# usage: cmake -DGROUP=arguments|help -DTOOL=<tool> [-DEMULATOR=<a|b|c>] [-DREADME=<README.md>] -P pagetop_test.cmake
 #   EMULATOR  the command the cross-built tool runs behind, its words joined by |
+#   README    for the help group: the README, whose help text the tool prints
 string(REPLACE "|" ";" tool "${EMULATOR}")
 list(APPEND tool "${TOOL}")
 set(failures 0)
@@ -92,11 +93,15 @@ if(GROUP STREQUAL "arguments")
     expect_page(0x000004d2 1234 99 abc)
     expect_page(0x00000000 abc 1234)
 elseif(GROUP STREQUAL "help")
+    # The help text is the README's: the block after the line that says it
+    # comes.
+    file(READ "${README}" readme)
+    if(NOT readme MATCHES "prints its help text[^`]*```\n([^`]*)```")
+        message(FATAL_ERROR "FAIL: ${README} shows no help text")
+    endif()
+    set(help "${CMAKE_MATCH_1}")
     run()
-    check("help text" "pagetop creates a page with file size as first word
-The rest of the page is padded with 0
-Usage: pagetop <merged_file_size>
-")
+    check("the README's help text" "${help}")
 else()
     message(FATAL_ERROR "unknown test group: ${GROUP}")
 endif()

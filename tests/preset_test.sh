@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # A preset's build is what the preset says it is: the executable's machine,
-# its compiler, debug info or none, the sanitizers, and every warning an
-# error. Run after the preset's workflow.
+# its compiler, debug info or none, the sanitizers, every warning an error,
+# the generator and the install folders. Run after the preset's workflow.
+# And HACKING.md's table of presets names those of CMakePresets.json.
 #
 # usage: tests/preset_test.sh PRESET...
 # shellcheck disable=SC2317 # the checks below run through expect
@@ -26,22 +27,32 @@ lacks() { ! has "$@"; }
 comment() { readelf -p .comment "$1" | grep -qF -- "$2"; }
 # flags PRESET FLAG: the preset's C++ flags hold FLAG.
 flags() { grep -q -- "^CMAKE_CXX_FLAGS:STRING=.*$2" "build/$1/CMakeCache.txt"; }
+# cached PRESET LINE: the preset's CMakeCache.txt holds the line LINE.
+cached() { grep -qxF -- "$2" "build/$1/CMakeCache.txt"; }
+
+# shellcheck disable=SC2016 # Markdown's backticks, not the shell's
+table=$(awk '/^\| preset / { inside = 1; next } !/^\|/ { inside = 0 }
+    inside && match($0, /^\| `[^`]*`/) { print substr($0, 4, RLENGTH - 4) }' HACKING.md | sort)
+presets=$(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)"$/\1/p' | sort)
+[ "$table" = "$presets" ] ||
+    fail "HACKING.md's table of presets is not CMakePresets.json's: $(diff <(echo "$table") <(echo "$presets"))"
 
 for preset in "$@"; do
     case $preset in
-    release | dev | dev-clang | sanitize | mingw64 | mingw32 | linux-arm64) ;;
+    release | dev | dev-clang | sanitize | multi-config | mingw64 | mingw32 | linux-arm64) ;;
     *)
         echo "unknown preset: $preset"
         exit 2
         ;;
     esac
     tool=build/$preset/pagetop
+    [ "$preset" != multi-config ] || tool=build/$preset/Debug/pagetop
     case $preset in
     release)
         expect "$preset" "an x86-64 executable" has "$tool" x86-64
         expect "$preset" "no debug info" lacks "$tool" debug_info
         ;;
-    dev | dev-clang | sanitize)
+    dev | dev-clang | sanitize | multi-config)
         expect "$preset" "an x86-64 executable" has "$tool" x86-64
         expect "$preset" "debug info" has "$tool" debug_info
         expect "$preset" "every warning an error" flags "$preset" -Werror
@@ -50,6 +61,13 @@ for preset in "$@"; do
     sanitize)
         expect "$preset" "AddressSanitizer" sh -c "ldd $tool | grep -q libasan"
         expect "$preset" "UndefinedBehaviorSanitizer" sh -c "ldd $tool | grep -q libubsan"
+        ;;
+    multi-config)
+        expect "$preset" "Ninja Multi-Config" cached "$preset" "CMAKE_GENERATOR:INTERNAL=Ninja Multi-Config"
+        expect "$preset" "CMake's warnings about the build files are errors" \
+            cached "$preset" CMAKE_SUPPRESS_DEVELOPER_ERRORS:INTERNAL=FALSE
+        expect "$preset" "the tool installed into tools/" cached "$preset" CMAKE_INSTALL_BINDIR:PATH=tools
+        expect "$preset" "the manual page installed into man/" cached "$preset" CMAKE_INSTALL_MANDIR:PATH=man
         ;;
     mingw64 | mingw32)
         tool=$tool.exe

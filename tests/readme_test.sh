@@ -4,17 +4,15 @@
 # The README's CMake examples that call pagetop_add_header_page, as
 # written, in a project of their own that finds an installed pagetop: the
 # merged file made by a command, by an executable's POST_BUILD step, and
-# named by generator expressions. After one build
-# every page names its merged file's size, after a change too, and a second
-# build does nothing. And the help text the README shows is the tool's.
+# named by generator expressions. After one build every page names its
+# merged file's size, after a change too, and a second build does nothing.
 #
-# usage: readme_test.sh CMAKE GENERATOR PAGETOP_BUILD CONFIG TOOL
+# usage: readme_test.sh CMAKE GENERATOR PAGETOP_BUILD CONFIG
 #   PAGETOP_BUILD  a build of pagetop, installed here
-#   TOOL           the tool it built
 set -u
 # shellcheck source=tests/common.sh
 . "$(dirname "$0")/common.sh"
-cmake=$1 generator=$2 pagetop=$3 config=$4 tool=$5
+cmake=$1 generator=$2 pagetop=$3 config=$4
 context=$generator
 source=$(cd "$(dirname "$0")/.." && pwd)
 command -v cc >/dev/null || skip "needs cc, for the POST_BUILD example's executable"
@@ -46,10 +44,6 @@ expect_nothing_to_do() {
 }
 
 "$cmake" --install "$pagetop" --config "$config" --prefix "$tmp/install" >"$tmp/log" || stop "install failed"
-# The block after the line that says the help text comes.
-sed -n '/prints its help text/,$p' "$source/README.md" | awk '/^```/ { if (inside) exit; inside = 1; next } inside' >"$tmp/want"
-"$tool" >"$tmp/help"
-cmp -s "$tmp/help" "$tmp/want" || fail "the README's help text is not the tool's: $(diff "$tmp/want" "$tmp/help")"
 
 # The examples, each as written, in a project that has what they say the
 # build has: the firmware's executable fw, and the files boot.bin and
