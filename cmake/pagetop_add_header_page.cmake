@@ -10,9 +10,10 @@
 # (CMake 3.24 or later).
 #
 # DEPENDS names what makes MERGED where the call cannot see it by itself;
-# the README's table says what each way of making it needs. Calls whose
-# page could trail MERGED by a build are refused at configure time, once
-# every folder is read (before CMake 3.20: at the call).
+# the README's table says what each way of making it needs. A call that
+# leaves out what the table asks for, as far as CMake shows it, is refused
+# at configure time, once every folder is read (before CMake 3.20: at the
+# call), with a message that says what to declare.
 #
 # The page holds the size in one 32-bit word: a MERGED of more than
 # 4294967295 bytes stops the build, and so does a failed pagetop run, with
@@ -21,10 +22,10 @@
 # A path may hold any character CMake takes: none goes through a CMake list,
 # which splits at a ';' and stops splitting at a '[' or ']'.
 
-# A function runs under the policies of the file that defines it: these,
-# whatever the caller's cmake_minimum_required. Up to 3.29: from 3.30 on
-# (CMP0163), a file's GENERATED property is seen from every folder, and the
-# check could no longer tell which folder makes it.
+# A function runs under the policies in force where it is defined, not
+# those of its caller: these, whatever the caller's cmake_minimum_required.
+# They stop at 3.29: under CMP0163 (3.30), a file's GENERATED property shows
+# in every folder, and the check could no longer tell which folder makes it.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.18...3.29)
 
@@ -80,6 +81,10 @@ function(pagetop_add_header_page)
             set(${variable} "$<PATH:ABSOLUTE_PATH,NORMALIZE,${${keyword}},${CMAKE_CURRENT_BINARY_DIR}>")
         endif()
     endforeach()
+    if(NOT TARGET pagetop::pagetop)
+        message(FATAL_ERROR "pagetop_add_header_page: there is no pagetop::pagetop to run: take "
+            "pagetop with find_package, add_subdirectory or FetchContent before the call")
+    endif()
     # The page would overwrite the very file it is the page of.
     if(output STREQUAL merged)
         message(FATAL_ERROR "pagetop_add_header_page: OUTPUT and MERGED are the same file, ${output}")
@@ -92,16 +97,22 @@ function(pagetop_add_header_page)
     endif()
     set_property(GLOBAL PROPERTY pagetop_output_${output_key} TRUE)
 
-    # The call, for the check once every folder is read. Its rule depends on
-    # MERGED itself or not as the check finds, through a property of the
-    # tool's target that the check sets.
+    # The rule. Whether it depends on MERGED itself, besides the tool and
+    # what DEPENDS names, is known once every folder is read: the check
+    # then sets the property PAGETOP_MERGED_<call> of the tool's target,
+    # which the rule's DEPENDS reads at generate time. Unset, the rule does
+    # not depend on MERGED; set, it does. The rule is written as code, one
+    # bracket argument a path, so that no path goes through a list.
     get_property(call GLOBAL PROPERTY pagetop_calls)
-    list(LENGTH call call)
-    set_property(GLOBAL APPEND PROPERTY pagetop_calls ${call})
+    if(NOT call)
+        set(call 0)
+    endif()
+    math(EXPR calls "${call} + 1")
+    set_property(GLOBAL PROPERTY pagetop_calls ${calls})
     set(code "add_custom_command(OUTPUT")
     _pagetop_append_argument(code "${output}")
-    # A generator expression is evaluated in a COMMENT from CMake 3.26 on;
-    # before, the step says which file it reads.
+    # A COMMENT evaluates a generator expression from CMake 3.26 on; before,
+    # the step itself says which file it reads.
     string(GENEX_STRIP "${MERGED}" plain)
     if(CMAKE_VERSION VERSION_LESS 3.26 AND NOT plain STREQUAL MERGED)
         string(APPEND code " COMMAND \"\${CMAKE_COMMAND}\" -E echo")
@@ -125,8 +136,8 @@ function(pagetop_add_header_page)
         _pagetop_append_argument(code
             "$<$<BOOL:$<TARGET_PROPERTY:pagetop::pagetop,PAGETOP_MERGED_${call}>>:${merged}>")
     endif()
-    # MERGED named in DEPENDS says that it is a file of its own, made before
-    # the build: the check decides whether the rule depends on it.
+    # MERGED named in DEPENDS says that it is a file made before the build:
+    # the check decides whether the rule depends on it.
     set(i 0)
     while(i LESS depends)
         _pagetop_is_merged("${depend_${i}}" "${MERGED}" "${merged}" "${CMAKE_CURRENT_BINARY_DIR}" is_merged)
@@ -137,15 +148,20 @@ function(pagetop_add_header_page)
         math(EXPR i "${i} + 1")
     endwhile()
     cmake_language(EVAL CODE "${code} VERBATIM)")
+
+    # The call, for the check.
     foreach(field MERGED merged depends)
         set_property(GLOBAL PROPERTY pagetop_call_${call}_${field} "${${field}}")
     endforeach()
     set_property(GLOBAL PROPERTY pagetop_call_${call}_folder "${CMAKE_CURRENT_BINARY_DIR}")
     set_property(GLOBAL PROPERTY pagetop_call_${call}_source_folder "${CMAKE_CURRENT_SOURCE_DIR}")
-
+    set_property(GLOBAL PROPERTY pagetop_call_${call}_where
+        "pagetop_add_header_page(OUTPUT ${OUTPUT}) in ${CMAKE_CURRENT_LIST_FILE}:")
     if(CMAKE_VERSION VERSION_LESS 3.20)
         _pagetop_check_call(${call})
     else()
+        # Once, after the last folder; again for a call made after that, in
+        # a deferred call of the project's own.
         get_property(scheduled GLOBAL PROPERTY pagetop_check_scheduled)
         if(NOT scheduled)
             set_property(GLOBAL PROPERTY pagetop_check_scheduled TRUE)
@@ -188,27 +204,39 @@ function(_pagetop_append_argument var text)
     set(${var} "${${var}} [${level}[${text}]${level}]" PARENT_SCOPE)
 endfunction()
 
+# _pagetop_check_calls(): checks the calls not checked yet.
 function(_pagetop_check_calls)
+    set_property(GLOBAL PROPERTY pagetop_check_scheduled FALSE)
+    get_property(call GLOBAL PROPERTY pagetop_checked)
     get_property(calls GLOBAL PROPERTY pagetop_calls)
-    foreach(call IN LISTS calls)
+    if(NOT call)
+        set(call 0)
+    endif()
+    while(call LESS calls)
         _pagetop_check_call(${call})
-    endforeach()
+        math(EXPR call "${call} + 1")
+    endwhile()
+    set_property(GLOBAL PROPERTY pagetop_checked ${calls})
 endfunction()
 
-# _pagetop_check_call(CALL): refuses the call CALL if its page could trail
-# MERGED by a build, and else sets whether its rule depends on MERGED
-# itself, besides the targets and files it names.
+# _pagetop_check_call(CALL): refuses the call CALL if it leaves out what the
+# README's table asks for, as far as CMake shows it, and else decides
+# whether its rule depends on MERGED itself.
 function(_pagetop_check_call call)
-    foreach(field MERGED merged depends folder source_folder)
+    foreach(field MERGED merged depends folder source_folder where)
         get_property(${field} GLOBAL PROPERTY pagetop_call_${call}_${field})
     endforeach()
-    set(refusal "pagetop_add_header_page in ${source_folder}:")
+    # MERGED as the call gives it, and as a path where that differs.
+    set(named_merged "MERGED ${MERGED}")
+    if(NOT MERGED STREQUAL merged AND NOT merged MATCHES "^\\$<")
+        set(named_merged "MERGED ${MERGED} (${merged})")
+    endif()
     set(too_early "")
     if(CMAKE_VERSION VERSION_LESS 3.20)
         set(too_early " (CMake ${CMAKE_VERSION} checks a call where it stands: define its makers before it)")
     endif()
     # What DEPENDS names: makers with a file of their own, which changes
-    # whenever they write MERGED; other makers; MERGED; other files.
+    # whenever their step writes MERGED; other makers; MERGED; other files.
     set(file_makers "")
     set(other_makers "")
     set(merged_named FALSE)
@@ -235,29 +263,33 @@ function(_pagetop_check_call call)
         elseif(path AND NOT TARGET "${item}" AND NOT EXISTS "${path}" AND NOT EXISTS "${source_path}")
             _pagetop_declared_in("${path}" declared_in)
             if(NOT declared_in)
-                message(FATAL_ERROR "${refusal} DEPENDS ${item} is neither a target nor a file${too_early}")
+                message(FATAL_ERROR "${where} DEPENDS ${item} is neither a target nor a file${too_early}")
             endif()
         endif()
     endwhile()
 
-    set(depends_on_merged TRUE)
     _pagetop_absolute("${merged}" "${folder}" plain)
     if(NOT plain)
-        # Known only at generate time: not checked, but for its maker.
-        if(NOT file_makers AND NOT other_makers)
-            message(FATAL_ERROR "${refusal} MERGED ${MERGED} holds a generator expression, so name "
-                "its maker in DEPENDS: the target whose command or POST_BUILD step writes it")
-        endif()
+        # Known only at generate time: not checked, but for its maker. An
+        # executable's step writes it, or the rule depends on it.
+        set(depends_on_merged TRUE)
         if(file_makers)
             set(depends_on_merged FALSE)
+        elseif(NOT other_makers)
+            message(FATAL_ERROR "${where} ${named_merged} holds a generator expression, so name "
+                "its maker in DEPENDS: the target whose command or POST_BUILD step writes it")
         endif()
     else()
         _pagetop_declared_in("${merged}" declared_in)
+        # In an in-source build, the source files are in the build tree
+        # too: there, as outside it, a file that nothing declares is taken
+        # for a source.
         string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
         set(in_build_tree FALSE)
         if(at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
             set(in_build_tree TRUE)
         endif()
+        set(depends_on_merged TRUE)
         if(declared_in)
             # By a command of the caller's folder, or of a folder whose
             # target DEPENDS names.
@@ -273,35 +305,39 @@ function(_pagetop_check_call call)
                 endif()
             endforeach()
             if(NOT named)
-                message(FATAL_ERROR "${refusal} MERGED ${MERGED} is made by a command in "
+                message(FATAL_ERROR "${where} ${named_merged} is made by a command in "
                     "${declared_in_source}: name the target there that runs it in DEPENDS${too_early}")
             endif()
         elseif(other_makers AND NOT merged_named)
             list(GET other_makers 0 maker)
-            message(FATAL_ERROR "${refusal} the custom target ${maker} in DEPENDS does not list "
-                "MERGED ${MERGED} in its BYPRODUCTS, so under Ninja the page could trail it by a "
-                "build. Where ${maker} writes MERGED, list it in the BYPRODUCTS of the command that "
-                "writes it; where MERGED is a file made before the build, name it in DEPENDS too.")
-        elseif(file_makers)
-            # Written by the maker's own step: the rule follows the maker's
-            # file, and MERGED itself where it is there already.
-            if(NOT EXISTS "${merged}")
-                set(depends_on_merged FALSE)
+            get_target_property(type "${maker}" TYPE)
+            set(kind "target")
+            if(type STREQUAL "UTILITY")
+                set(kind "custom target")
             endif()
+            message(FATAL_ERROR "${where} the ${kind} ${maker} in DEPENDS does not list MERGED "
+                "${MERGED} in its BYPRODUCTS, so under Ninja the page could trail it by a build. "
+                "Where ${maker} writes MERGED, list it in the BYPRODUCTS of the command that writes "
+                "it; where MERGED is a file made before the build, name it in DEPENDS too.")
+        elseif(file_makers)
+            # Written by the maker's step: the rule follows the maker's
+            # file, which changes whenever the step runs, and never MERGED
+            # itself, which Ninja could not build again once deleted.
+            set(depends_on_merged FALSE)
         elseif(merged_named)
             if(NOT EXISTS "${merged}")
-                message(FATAL_ERROR "${refusal} MERGED ${MERGED}, named in DEPENDS as a file made "
-                    "before the build, does not exist, and nothing in the build makes it: name "
-                    "the target that makes it in DEPENDS instead${too_early}")
+                message(FATAL_ERROR "${where} ${named_merged}, named in DEPENDS as a file made "
+                    "before the build, does not exist, and nothing in the build says it makes "
+                    "it: name the target that makes it in DEPENDS instead${too_early}")
             endif()
         elseif(in_build_tree)
-            message(FATAL_ERROR "${refusal} MERGED ${MERGED} is a file of the build tree, but "
+            message(FATAL_ERROR "${where} ${named_merged} is a file of the build tree, but "
                 "nothing in the build says it makes it, so the page could trail it by a build: "
                 "name its maker in DEPENDS; where CMake writes it before the build, name MERGED "
                 "itself in DEPENDS${too_early}")
         elseif(NOT EXISTS "${merged}")
-            message(FATAL_ERROR "${refusal} MERGED ${MERGED} does not exist, and nothing in the "
-                "build makes it: name its maker in DEPENDS${too_early}")
+            message(FATAL_ERROR "${where} ${named_merged} does not exist, and nothing in the "
+                "build says it makes it: name its maker in DEPENDS${too_early}")
         endif()
     endif()
     if(depends_on_merged)

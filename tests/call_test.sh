@@ -25,6 +25,7 @@ at_least() {
 #   '# minimum V' makes V the project's cmake_minimum_required
 #   '# in-source' builds the project in its source folder
 #   '# folder X'  puts the project in a folder whose name ends in X
+#   '# no pagetop' takes no pagetop before the call
 # The project's source folder holds source.bin and extra.txt; CMake writes
 # made-before.bin into its build folder.
 source_bin='${CMAKE_SOURCE_DIR}/source.bin'
@@ -82,26 +83,33 @@ pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge missing.txt)"
     'DEPENDS missing.txt is neither a target nor a file'
 
     # A file of the build tree that nothing declares.
-    'OUTPUT h.txt MERGED m.bin'                 'MERGED m.bin is a file of the build tree, but nothing in the build says it makes it'
-    'OUTPUT h.txt MERGED made-before.bin'       'MERGED made-before.bin is a file of the build tree, but nothing in the build says it makes it'
+    'OUTPUT h.txt MERGED m.bin'                 'is a file of the build tree, but nothing in the build says it makes it'
+    'OUTPUT h.txt MERGED made-before.bin'       'is a file of the build tree, but nothing in the build says it makes it'
     'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin' taken
-    'OUTPUT h.txt MERGED m.bin DEPENDS m.bin'   'MERGED m.bin, named in DEPENDS as a file made before the build, does not exist'
+    'OUTPUT h.txt MERGED m.bin DEPENDS m.bin'   'named in DEPENDS as a file made before the build, does not exist'
+    "$declared_by_merge
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
+    taken
     # A source file, or one outside both trees.
     "OUTPUT h.txt MERGED $source_bin"           taken
-    'OUTPUT h.txt MERGED /no/such/folder/m.bin' 'MERGED /no/such/folder/m.bin does not exist, and nothing in the build makes it'
+    'OUTPUT h.txt MERGED /no/such/folder/m.bin' 'MERGED /no/such/folder/m.bin does not exist, and nothing in the build says it makes it'
     $'# in-source\npagetop_add_header_page(OUTPUT h.txt MERGED source.bin)'
     taken
 
     # A command of another folder: its target is named, not the file.
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin)
 $made_in_other"
-    'MERGED other/m.bin is made by a command in'
+    'is made by a command in'
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS other/m.bin)
 $made_in_other"
-    'MERGED other/m.bin is made by a command in'
+    'is made by a command in'
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
 $made_in_other"
     taken
+
+    # No pagetop to run.
+    $'# no pagetop\npagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_SOURCE_DIR}/source.bin)'
+    'there is no pagetop::pagetop to run'
 
     # Names that are neither targets nor files.
     'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
@@ -112,7 +120,7 @@ $made_in_other"
     "# folder ;x
 pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin)
 $made_in_other"
-    'MERGED other/m.bin is made by a command in'
+    'is made by a command in'
     "# folder ;x
 pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
 $made_in_other"
@@ -133,9 +141,20 @@ wrapper(OUTPUT h.txt MERGED $source_bin)"
 if at_least 3.24; then
     cases+=(
         'OUTPUT h.txt MERGED $<CONFIG>/m.bin'   'MERGED $<CONFIG>/m.bin holds a generator expression, so name its maker in DEPENDS'
+        # Named itself, it is still a file CMake cannot look at.
+        'OUTPUT h.txt MERGED $<CONFIG>/m.bin DEPENDS $<CONFIG>/m.bin' 'holds a generator expression, so name its maker in DEPENDS'
         "$declared_by_merge
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<CONFIG>/m.bin DEPENDS merge)"
         taken
+    )
+fi
+# A call that a deferred call of the project's own makes, after the check of
+# the calls before it: checked all the same.
+if at_least 3.20; then
+    cases+=(
+        "pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)
+cmake_language(DEFER CALL pagetop_add_header_page OUTPUT i.txt MERGED m.bin)"
+        'is a file of the build tree, but nothing in the build says it makes it'
     )
 fi
 # A maker defined after the call: CMake before 3.20 checks a call where it
@@ -176,8 +195,10 @@ for ((k = 0; k < ${#cases[@]}; k += 2)); do
         echo "cmake_minimum_required(VERSION $minimum)"
         echo "project(calls LANGUAGES NONE)"
         # What find_package(pagetop) gives, with a tool that never runs.
-        echo "add_executable(pagetop::pagetop IMPORTED GLOBAL)"
-        echo "set_target_properties(pagetop::pagetop PROPERTIES IMPORTED_LOCATION /bin/true)"
+        if [[ $call != *'# no pagetop'* ]]; then
+            echo "add_executable(pagetop::pagetop IMPORTED GLOBAL)"
+            echo "set_target_properties(pagetop::pagetop PROPERTIES IMPORTED_LOCATION /bin/true)"
+        fi
         echo "include(\"$source/cmake/pagetop_add_header_page.cmake\")"
         echo 'file(WRITE "${CMAKE_BINARY_DIR}/made-before.bin" x)'
         [[ $call != *'# in other/'* ]] || echo "add_subdirectory(other)"

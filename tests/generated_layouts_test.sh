@@ -4,13 +4,14 @@
 # Consumer projects made at random from a seed, each calling
 # pagetop_add_header_page in a layout of its own: how and where the merged
 # file is made, where the call stands and what it names in DEPENDS, odd
-# characters in the paths, $<CONFIG>, a wrapper function, an old
-# cmake_minimum_required, an in-source build. An oracle, the README's table,
+# characters in the paths, $<CONFIG>, a wrapper function, a deferred call,
+# an old cmake_minimum_required, an in-source build. An oracle, the README's table,
 # says whether the call is taken or refused, and how. A refused call must be
 # refused at configure time with the message the table gives. A taken one
-# is built and its input edited (grown, shrunk, rewritten at the same size,
-# touched): after every build the page is the header page of the merged
-# file as it is then, and a build with nothing changed writes nothing.
+# is built, configured again, and its input edited (grown, shrunk,
+# rewritten at the same size, touched; its merged file deleted): after
+# every build the page is the header page of the merged file as it is
+# then, and a build with nothing changed writes nothing.
 #
 # usage: generated_layouts_test.sh SEED COUNT [CMAKE [GENERATOR...]]
 #   SEED, COUNT  the projects SEED:0 to SEED:COUNT-1; a project is the same
@@ -47,7 +48,7 @@ declare -A refusal=(
     [made-elsewhere]="is made by a command in"
     [byproducts]="does not list MERGED"
     [undeclared]="nothing in the build says it makes"
-    [missing]="does not exist, and nothing in the build makes it"
+    [missing]="does not exist, and nothing in the build says it makes it"
     [not-a-target]="is neither a target nor a file"
 )
 
@@ -138,6 +139,9 @@ layout() {
         [ "$odd_name" != "]]" ] || odd_name=" x"
         [ "$odd_output" != "]]" ] || odd_output=" y"
     fi
+    # The call made from a deferred call of the project's own (CMake 3.20).
+    deferred_call=false
+    ! at_least 3.20 || ! chance 15 || deferred_call=true
     pick jobs 1 2
     # How the call names MERGED: relative to its folder, absolute, or
     # through a generator expression (CMake 3.24).
@@ -169,11 +173,12 @@ layout() {
     local has_maker=true
     case $kind in configure | source | outside) has_maker=false ;; esac
     # An executable or library in DEPENDS is taken for the maker: the
-    # table has it name the real one.
+    # table has it name the real one, and none for a file made before the
+    # build.
     if $has_maker; then
         pick depends none maker maker maker "maker merged" merged unrelated-utility "maker unrelated-exe" "maker extra"
     else
-        pick depends none none merged unrelated-utility unrelated-exe "merged unrelated-utility"
+        pick depends none none merged unrelated-utility "merged unrelated-utility"
     fi
     uses_c=false
     case "$kind $depends" in *exe*) uses_c=true ;; esac
@@ -254,7 +259,7 @@ describe() {
     printf '%s, %s, min %s, pagetop by %s in %s, merged by %s in %s%s, rule in %s%s, folders %s, MERGED %s, DEPENDS %s%s%s, names [%s] [%s] [%s] [%s]: expect %s' \
         "$generator" "$version" "$minimum" "$way" "$way_folder" "$kind" "$maker_folder" \
         "$($byproducts && echo ' with BYPRODUCTS')" "$rule_folder" "$($maker_first || echo ' before it')" "$order" \
-        "$naming" "$depends" "$($wrapper && echo ', wrapper')" "$($in_source && echo ', in-source')" \
+        "$naming" "$depends" "$($wrapper && echo ', wrapper')$($deferred_call && echo ', deferred')" "$($in_source && echo ', in-source')" \
         "$odd_name" "$odd_output" "$odd_source" "$odd_build" "$expect"
 }
 
@@ -358,8 +363,15 @@ add_custom_command(TARGET fw POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TAR
     done
     local call=pagetop_add_header_page
     ! $wrapper || call=firmware_header_page
+    local arguments
+    arguments="OUTPUT $(quote "$output") MERGED $(quote "$merged")${named[*]:+ DEPENDS ${named[*]}}"
     local rule_lines
-    rule_lines="$call(OUTPUT $(quote "$output") MERGED $(quote "$merged")${named[*]:+ DEPENDS ${named[*]}})
+    if $deferred_call; then
+        rule_lines="cmake_language(DEFER CALL $call $arguments)"
+    else
+        rule_lines="$call($arguments)"
+    fi
+    rule_lines+="
 add_custom_target(page ALL DEPENDS $(quote "$output"))
 file(GENERATE OUTPUT \"\${CMAKE_BINARY_DIR}/probe-\$<CONFIG>.txt\" CONTENT $(quote "\${CMAKE_CURRENT_BINARY_DIR}/$output
 $probe_merged
@@ -535,9 +547,26 @@ project() {
     else
         results+=(taken)
     fi
-    local how
-    for how in first grow shrink same touch; do
-        [ "$how" = first ] || edit "$how"
+    # Built, configured again as CMake does when a CMakeLists.txt changes,
+    # and built after each edit. Where the build makes the merged file, it
+    # is also deleted, with an edit that has the build make it again.
+    local how steps=(first reconfigure grow shrink same touch)
+    case $kind in configure | source | outside) ;; *) steps+=(delete) ;; esac
+    for how in "${steps[@]}"; do
+        case $how in
+        first) ;;
+        reconfigure)
+            "$cmake" -S "$src" -B "$build" "${args[@]}" >"$tmp/log" 2>&1 ||
+                failed configure "configured again, the call is refused"
+            ;;
+        delete)
+            for config in "${configs[@]}"; do
+                rm -f "$(sed -n 2p "$build/probe-$config.txt")"
+            done
+            edit grow
+            ;;
+        *) edit "$how" ;;
+        esac
         for config in "${configs[@]}"; do
             if ! build "$config"; then
                 failed build "$config, after $how: the build failed"
