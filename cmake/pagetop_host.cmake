@@ -16,6 +16,10 @@ if(PAGETOP_INSTALL)
 endif()
 
 if(PAGETOP_HOST_EXECUTABLE)
+    if(NOT EXISTS "${PAGETOP_HOST_EXECUTABLE}")
+        message(FATAL_ERROR "pagetop: PAGETOP_HOST_EXECUTABLE names ${PAGETOP_HOST_EXECUTABLE}, "
+            "which does not exist: name a pagetop that runs here, by its full path")
+    endif()
     set_target_properties(pagetop::pagetop PROPERTIES IMPORTED_LOCATION "${PAGETOP_HOST_EXECUTABLE}")
     message(STATUS "pagetop: using ${PAGETOP_HOST_EXECUTABLE}")
     return()

@@ -131,10 +131,16 @@ fetch)
     grep -q 'Writing the header page' "$tmp/log" || stop "a rebuilt pagetop did not write the page again"
     ;;
 subdirectory)
-    # A pagetop the user names is used as it is, and none is built.
+    # A pagetop the user names is used as it is, and none is built; one
+    # that is not there stops the configure step.
     configure "$tmp/named" -DPAGETOP_HOST_EXECUTABLE="$tool" || stop "configure failed"
     build "$tmp/named"
     [ ! -e "$tmp/named/deps/pagetop/host" ] || stop "a host pagetop was built though one was named"
+    if configure "$tmp/named-nothing" -DPAGETOP_HOST_EXECUTABLE=/nonexistent/pagetop; then
+        stop "configure went on with a named pagetop that is not there"
+    fi
+    tr -s ' \n' '  ' <"$tmp/log" | grep -qF 'PAGETOP_HOST_EXECUTABLE names /nonexistent/pagetop, which does not exist' ||
+        stop "the configure step does not say that the named pagetop is not there"
     # A toolchain that looks for programs only under its find root: the host
     # compiler is found past it. The build tool is given by its path alone,
     # and the host build must take that one, not another on PATH.
