@@ -156,10 +156,11 @@ layout() {
         if at_least 3.24; then naming=genex; else kind=post-build-exe; fi
     fi
     # Under a multi-config generator, each configuration's executable writes
-    # a merged file of its own: a byproduct two of them shared would be
-    # made by both.
-    if [ "$generator" = "Ninja Multi-Config" ] && [ "$kind" = post-build-exe ] && $byproducts; then
-        if at_least 3.24; then naming=genex genex_form=config; else byproducts=false; fi
+    # a merged file of its own, which only a generator expression names: one
+    # file for them all would hold whichever was built last, beside a page
+    # per configuration, and as a byproduct would be made by both.
+    if [ "$generator" = "Ninja Multi-Config" ] && [ "$kind" = post-build-exe ]; then
+        if at_least 3.24; then naming=genex; else byproducts=false; fi
     fi
     per_config_output=false
     if at_least 3.24 && { [ "$naming" = genex ] || chance 20; }; then per_config_output=true; fi
