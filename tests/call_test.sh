@@ -206,7 +206,12 @@ for ((k = 0; k < ${#cases[@]}; k += 2)); do
     } >"$project/CMakeLists.txt"
     sed -n '/^# in other\//,$p' <<<"$call" >"$project/other/CMakeLists.txt"
     context=$call
-    if "$cmake" -S "$project" -B "$build" >"$tmp/log" 2>&1; then
+    # A configure step that loops never ends by itself.
+    timeout 120 "$cmake" -S "$project" -B "$build" >"$tmp/log" 2>&1
+    status=$?
+    if [ $status = 124 ]; then
+        fail "the configure step did not end in 120 s"
+    elif [ $status = 0 ]; then
         [ "$want" = taken ] || fail "taken, though it should say \"$want\""
     elif [ "$want" = taken ]; then
         fail "refused"
