@@ -9,12 +9,13 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/pagetop test.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 
-# fail MESSAGE: reports a check that failed, with the last step's output,
-# $tmp/log, and goes on. $context, where the script sets it, says which
+# fail MESSAGE: reports a check that failed, with the start of the last
+# step's output, $tmp/log, and goes on. $context, where the script sets it, says which
 # case failed.
 fail() {
     echo "FAIL${context:+ ($context)}: $1"
-    [ ! -s "$tmp/log" ] || cat "$tmp/log"
+    # A step that looped may have written gigabytes.
+    [ ! -s "$tmp/log" ] || sed '301{s/.*/[and more in the log]/;q}' "$tmp/log"
     failures=$((failures + 1))
 }
 
