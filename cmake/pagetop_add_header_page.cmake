@@ -289,6 +289,13 @@ function(_pagetop_check_call call)
         if(at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
             set(in_build_tree TRUE)
         endif()
+        # A file that is there already, outside the build folder, is taken
+        # for a source even where DEPENDS names an executable, which may be
+        # there for order alone: the rule follows the file too.
+        set(is_source FALSE)
+        if(NOT at EQUAL 0 AND EXISTS "${merged}")
+            set(is_source TRUE)
+        endif()
         set(depends_on_merged TRUE)
         if(declared_in)
             # By a command of the caller's folder, or of a folder whose
@@ -319,7 +326,7 @@ function(_pagetop_check_call call)
                 "${MERGED} in its BYPRODUCTS, so under Ninja the page could trail it by a build. "
                 "Where ${maker} writes MERGED, list it in the BYPRODUCTS of the command that writes "
                 "it; where MERGED is a file made before the build, name it in DEPENDS too.")
-        elseif(file_makers)
+        elseif(file_makers AND NOT is_source)
             # Written by the maker's step: the rule follows the maker's
             # file, which changes whenever the step runs, and never MERGED
             # itself, which Ninja could not build again once deleted.

@@ -178,8 +178,14 @@ layout() {
     # build.
     if $has_maker; then
         pick depends none maker maker maker "maker merged" merged unrelated-utility "maker unrelated-exe" "maker extra"
-    else
+    elif [ "$kind" = configure ]; then
         pick depends none none merged unrelated-utility "merged unrelated-utility"
+    else
+        # An executable named for order alone: a file outside the build
+        # folder is followed all the same. In an in-source build, every
+        # file is in the build folder, and the executable is taken on trust.
+        pick depends none none merged unrelated-utility "merged unrelated-utility" unrelated-exe
+        ! $in_source || [ "$depends" != unrelated-exe ] || depends=none
     fi
     uses_c=false
     case "$kind $depends" in *exe*) uses_c=true ;; esac
