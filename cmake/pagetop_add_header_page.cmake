@@ -289,13 +289,6 @@ function(_pagetop_check_call call)
         if(at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
             set(in_build_tree TRUE)
         endif()
-        # A file that is there already, outside the build folder, is taken
-        # for a source even where DEPENDS names an executable, which may be
-        # there for order alone: the rule follows the file too.
-        set(is_source FALSE)
-        if(NOT at EQUAL 0 AND EXISTS "${merged}")
-            set(is_source TRUE)
-        endif()
         set(depends_on_merged TRUE)
         if(declared_in)
             # By a command of the caller's folder, or of a folder whose
@@ -326,11 +319,20 @@ function(_pagetop_check_call call)
                 "${MERGED} in its BYPRODUCTS, so under Ninja the page could trail it by a build. "
                 "Where ${maker} writes MERGED, list it in the BYPRODUCTS of the command that writes "
                 "it; where MERGED is a file made before the build, name it in DEPENDS too.")
-        elseif(file_makers AND NOT is_source)
+        elseif(file_makers AND at EQUAL 0)
             # Written by the maker's step: the rule follows the maker's
             # file, which changes whenever the step runs, and never MERGED
             # itself, which Ninja could not build again once deleted.
             set(depends_on_merged FALSE)
+        elseif(file_makers AND NOT merged_named)
+            # Outside the build tree, a source and a step's output look
+            # the same; an executable in DEPENDS may be there for order
+            # alone, and following it alone would keep a source's old page.
+            list(GET file_makers 0 maker)
+            message(FATAL_ERROR "${where} ${named_merged} is outside the build tree, and "
+                "DEPENDS names the executable or library ${maker}: where a step of ${maker} "
+                "writes MERGED, list it in that step's BYPRODUCTS; where MERGED is a source, "
+                "name it in DEPENDS too${too_early}")
         elseif(merged_named)
             if(NOT EXISTS "${merged}")
                 message(FATAL_ERROR "${where} ${named_merged}, named in DEPENDS as a file made "

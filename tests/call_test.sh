@@ -31,6 +31,8 @@ at_least() {
 source_bin='${CMAKE_SOURCE_DIR}/source.bin'
 made_by_merge='add_custom_target(merge COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
 declared_by_merge='add_custom_target(merge COMMAND ${CMAKE_COMMAND} -E touch m.bin BYPRODUCTS m.bin)'
+fw=$'enable_language(C)\nfile(WRITE ${CMAKE_BINARY_DIR}/fw.c "int main(void) { return 0; }")\nadd_executable(fw ${CMAKE_BINARY_DIR}/fw.c)'
+outside_bin='${CMAKE_SOURCE_DIR}/out.bin'
 made_in_other=$'# in other/\nadd_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)\nadd_custom_target(merge DEPENDS m.bin)'
 cases=(
     # call                                      what the configure step does
@@ -94,6 +96,19 @@ pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
     "OUTPUT h.txt MERGED $source_bin"           taken
     'OUTPUT h.txt MERGED /no/such/folder/m.bin' 'MERGED /no/such/folder/m.bin does not exist, and nothing in the build says it makes it'
     $'# in-source\npagetop_add_header_page(OUTPUT h.txt MERGED source.bin)'
+    taken
+
+    # An executable beside a file outside the build tree, which may be a
+    # source or its step's output: which, the call must say.
+    "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS fw)"
+    'is outside the build tree, and DEPENDS names the executable or library fw'
+    "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS fw $source_bin)"
+    taken
+    "$fw
+add_custom_command(TARGET fw POST_BUILD COMMAND \${CMAKE_COMMAND} -E touch $outside_bin BYPRODUCTS $outside_bin)
+pagetop_add_header_page(OUTPUT h.txt MERGED $outside_bin DEPENDS fw)"
     taken
 
     # A command of another folder: its target is named, not the file.

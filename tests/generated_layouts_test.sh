@@ -48,6 +48,7 @@ declare -A refusal=(
     [made-elsewhere]="is made by a command in"
     [byproducts]="does not list MERGED"
     [undeclared]="nothing in the build says it makes"
+    [outside]="is outside the build tree, and DEPENDS names the executable or library"
     [missing]="does not exist, and nothing in the build says it makes it"
     [not-a-target]="is neither a target nor a file"
 )
@@ -181,11 +182,11 @@ layout() {
     elif [ "$kind" = configure ]; then
         pick depends none none merged unrelated-utility "merged unrelated-utility"
     else
-        # An executable named for order alone: a file outside the build
-        # folder is followed all the same. In an in-source build, every
-        # file is in the build folder, and the executable is taken on trust.
-        pick depends none none merged unrelated-utility "merged unrelated-utility" unrelated-exe
-        ! $in_source || [ "$depends" != unrelated-exe ] || depends=none
+        # An executable beside a file outside the build tree. In an
+        # in-source build, every file is in the build tree, and the
+        # executable is taken on trust for the maker.
+        pick depends none none merged unrelated-utility "merged unrelated-utility" unrelated-exe "merged unrelated-exe"
+        ! $in_source || [[ $depends != *unrelated-exe* ]] || depends=none
     fi
     uses_c=false
     case "$kind $depends" in *exe*) uses_c=true ;; esac
@@ -245,6 +246,8 @@ layout() {
         fi
     elif $utility_maker && ! $named_merged; then
         expect=byproducts
+    elif $file_maker && ! $in_build && ! $in_source && ! $named_merged; then
+        expect=outside
     elif $file_maker; then
         expect=taken
     elif $named_merged; then
