@@ -281,12 +281,16 @@ function(_pagetop_check_call call)
         endif()
     else()
         _pagetop_declared_in("${merged}" declared_in)
-        # In an in-source build, the source files are in the build tree
-        # too: there, as outside it, a file that nothing declares is taken
-        # for a source.
+        # A prefix test, which holds across Windows drives. In an in-source
+        # build, the source files are in the build tree too: there, as
+        # outside it, a file that nothing declares is taken for a source.
         string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
+        set(in_binary_dir FALSE)
+        if(at EQUAL 0)
+            set(in_binary_dir TRUE)
+        endif()
         set(in_build_tree FALSE)
-        if(at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
+        if(in_binary_dir AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
             set(in_build_tree TRUE)
         endif()
         set(depends_on_merged TRUE)
@@ -319,7 +323,7 @@ function(_pagetop_check_call call)
                 "${MERGED} in its BYPRODUCTS, so under Ninja the page could trail it by a build. "
                 "Where ${maker} writes MERGED, list it in the BYPRODUCTS of the command that writes "
                 "it; where MERGED is a file made before the build, name it in DEPENDS too.")
-        elseif(file_makers AND at EQUAL 0)
+        elseif(file_makers AND in_binary_dir)
             # Written by the maker's step: the rule follows the maker's
             # file, which changes whenever the step runs, and never MERGED
             # itself, which Ninja could not build again once deleted.

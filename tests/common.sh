@@ -10,8 +10,8 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 
 # fail MESSAGE: reports a check that failed, with the start of the last
-# step's output, $tmp/log, and goes on. $context, where the script sets it, says which
-# case failed.
+# step's output, $tmp/log, and goes on. $context, where the script sets
+# it, says which case failed.
 fail() {
     echo "FAIL${context:+ ($context)}: $1"
     # A step that looped may have written gigabytes.
