@@ -44,7 +44,10 @@ esac
 grep -qxF -- "-- pagetop: $said" "$tmp/log" || fail "the configure step does not say '-- pagetop: $said'"
 
 # build_with_size SIZE: the merged file gets SIZE bytes, and the build runs.
+# The file system stamps times by the clock tick: a file written in the tick
+# that wrote the page would look no newer than the page.
 build_with_size() {
+    sleep 0.05
     rm -f "$tmp/merged.input"
     truncate -s "$1" "$tmp/merged.input"
     "$cmake" --build "$build" --config "$config" >"$tmp/log" 2>&1
