@@ -85,11 +85,21 @@ package_files() {
         "pagetopTargets-$config.cmake" pagetop_add_header_page.cmake pagetop_write_header_page.cmake
 }
 
-# mark_time: notes the time for written_since, and lets a second pass, so
-# that whatever is written next has a newer time stamp.
+# wait_past FILE: waits until a file written now looks newer than FILE. A
+# file system stamps times by the clock tick, not the instant: an input
+# written in the tick that wrote its output looks no newer, and make and
+# Ninja rightly keep the output.
+wait_past() {
+    until touch "$tmp/now" && [ "$tmp/now" -nt "$1" ]; do
+        sleep 0.01
+    done
+}
+
+# mark_time: notes the time for written_since, and waits past it, so that
+# whatever is written next has a newer time stamp.
 mark_time() {
     touch "$tmp/marker"
-    sleep 1
+    wait_past "$tmp/marker"
 }
 
 # written_since DIR: the files in DIR written since mark_time, but for the

@@ -43,16 +43,9 @@ add_subdirectory) said="building pagetop from $pagetop" ;;
 esac
 grep -qxF -- "-- pagetop: $said" "$tmp/log" || fail "the configure step does not say '-- pagetop: $said'"
 
-# next_tick: waits until what is written next looks newer than the page.
-# The file system stamps times by the clock tick, and a file written in the
-# tick that wrote the page would look no newer.
-next_tick() {
-    sleep 0.05
-}
-
 # build_with_size SIZE: the merged file gets SIZE bytes, and the build runs.
 build_with_size() {
-    next_tick
+    wait_past "$page"
     rm -f "$tmp/merged.input"
     truncate -s "$1" "$tmp/merged.input"
     "$cmake" --build "$build" --config "$config" >"$tmp/log" 2>&1
@@ -87,7 +80,7 @@ expect_no_page 4294967296 "its size, 4294967296 bytes, does not fit in the page'
 expect_page 5 0x00000005
 
 # A newer tool writes the page again.
-next_tick
+wait_past "$page"
 touch "$(cat "$build/pagetop-path-$config.txt")"
 "$cmake" --build "$build" --config "$config" >"$tmp/log" 2>&1 || fail "the build failed"
 grep -q 'Writing the header page' "$tmp/log" || fail "a newer pagetop did not write the page again"

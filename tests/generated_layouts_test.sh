@@ -501,7 +501,7 @@ failed() {
 # edit HOW: changes the file the build takes in, HOW: grow, shrink, same
 # (other bytes, same size) or touch.
 edit() {
-    sleep 0.05 # a later time stamp than any build output
+    wait_past "$tmp/log" # newer than all the last build wrote, its log last
     case $1 in
     grow) draw 3000 && head -c $((drawn + 1)) /dev/urandom >>"$merged_path" ;;
     shrink) truncate -s $(($(wc -c <"$merged_path") / 2)) "$merged_path" ;;
@@ -596,13 +596,6 @@ project() {
         written=$(written_since "$build")
         [ -z "$written" ] || failed rewritten "after $how, a build with nothing changed wrote: $written"
     done
-}
-
-# mark_time: common.sh's, with a shorter wait: the file systems that CMake,
-# make and Ninja compare times on here keep them to the nanosecond.
-mark_time() {
-    touch "$tmp/marker"
-    sleep 0.05
 }
 
 if [ -n "${PAGETOP_LAYOUT:-}" ]; then

@@ -50,7 +50,7 @@ configure() {
 
 configure "$build" "$@" || stop "configure failed"
 for size in 1234 3024 1024; do
-    sleep 1 # a new time stamp for the input
+    wait_past "$build/pages/command.txt"
     build_with_size $size
     expect_nothing_to_do
 done

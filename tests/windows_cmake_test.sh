@@ -59,6 +59,7 @@ for prefix in "$@"; do
 
     cmake --build "$build" --target big || fail "the build for 4294967295 bytes failed"
     expect_page "$build/big.txt" 4294967295
+    wait_past "$build/big.txt"
     # Windows CMake's file(SIZE) sees 0 bytes here: the low 32 bits.
     truncate -s 4294967296 "$tmp/big"
     if cmake --build "$build" --target big; then
