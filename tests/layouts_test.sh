@@ -21,6 +21,7 @@ build="$tmp/pagetop's build"
 # build_with_size SIZE: the input gets SIZE bytes, one build runs, and every
 # page must name SIZE.
 build_with_size() {
+    wait_past "$build/pages/command.txt"
     head -c "$1" /dev/zero >"$tmp/input"
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "size $1: the build failed"
     local page
@@ -50,7 +51,6 @@ configure() {
 
 configure "$build" "$@" || stop "configure failed"
 for size in 1234 3024 1024; do
-    wait_past "$build/pages/command.txt"
     build_with_size $size
     expect_nothing_to_do
 done
