@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
-# find_package(pagetop): the imported executable pagetop::pagetop and the
-# function pagetop_add_header_page.
+# find_package(pagetop): the imported executables pagetop::pagetop and
+# pagetop::pagetop-file, and the function pagetop_add_header_page.
 if(CMAKE_VERSION VERSION_LESS 3.18)
     set(pagetop_FOUND FALSE)
     set(pagetop_NOT_FOUND_MESSAGE "pagetop's CMake package needs CMake 3.18 or later, not ${CMAKE_VERSION}")
@@ -12,11 +12,14 @@ if(TARGET pagetop::pagetop)
     return() # found before, by another folder
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/pagetopTargets.cmake)
-# Seen from every folder of the build, as when pagetop comes from source: a
-# page rule need not sit in the folder that found the package.
-set_property(TARGET pagetop::pagetop PROPERTY IMPORTED_GLOBAL TRUE)
-# Said even under QUIET, which FetchContent adds: which pagetop a build runs
-# is worth a line, whichever way it came.
-get_property(pagetop_location TARGET pagetop::pagetop PROPERTY LOCATION)
-message(STATUS "pagetop: using ${pagetop_location}")
+foreach(pagetop_program pagetop pagetop-file)
+    # Seen from every folder of the build, as when pagetop comes from
+    # source: a page rule need not sit in the folder that found the package.
+    set_property(TARGET pagetop::${pagetop_program} PROPERTY IMPORTED_GLOBAL TRUE)
+    # Said even under QUIET, which FetchContent adds: which programs a build
+    # runs is worth a line, whichever way they came.
+    get_property(pagetop_location TARGET pagetop::${pagetop_program} PROPERTY LOCATION)
+    message(STATUS "pagetop: using ${pagetop_location}")
+endforeach()
+unset(pagetop_program)
 unset(pagetop_location)

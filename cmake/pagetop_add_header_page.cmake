@@ -15,9 +15,9 @@
 # at configure time, once every folder is read (before CMake 3.20: at the
 # call), with a message that says what to declare.
 #
-# The page holds the size in one 32-bit word: a MERGED of more than
-# 4294967295 bytes stops the build, and so does a failed pagetop run, with
-# pagetop's own message. Either way no OUTPUT is left behind.
+# The rule runs pagetop-file, which writes the page whole or not at all: a
+# MERGED of more than 4294967295 bytes, whose size the page's 32-bit word
+# cannot hold, stops the build with its message, and leaves no OUTPUT.
 #
 # A path may hold any character CMake takes: none goes through a CMake list,
 # which splits at a ';' and stops splitting at a '[' or ']'.
@@ -81,8 +81,8 @@ function(pagetop_add_header_page)
             set(${variable} "$<PATH:ABSOLUTE_PATH,NORMALIZE,${${keyword}},${CMAKE_CURRENT_BINARY_DIR}>")
         endif()
     endforeach()
-    if(NOT TARGET pagetop::pagetop)
-        message(FATAL_ERROR "pagetop_add_header_page: there is no pagetop::pagetop to run: take "
+    if(NOT TARGET pagetop::pagetop-file)
+        message(FATAL_ERROR "pagetop_add_header_page: there is no pagetop::pagetop-file to run: take "
             "pagetop with find_package, add_subdirectory or FetchContent before the call")
     endif()
     # The page would overwrite the very file it is the page of.
@@ -121,14 +121,23 @@ function(pagetop_add_header_page)
         string(APPEND code " COMMENT")
         _pagetop_append_argument(code "Writing the header page of ${MERGED}")
     endif()
-    # CMake itself reads the size, so the rule needs no shell and no stat,
-    # and runs the same on Windows.
-    string(APPEND code " COMMAND \"\${CMAKE_COMMAND}\" \"-DPAGETOP=$<TARGET_FILE:pagetop::pagetop>\"")
-    _pagetop_append_argument(code "-DMERGED=${merged}")
-    _pagetop_append_argument(code "-DOUTPUT=${output}")
-    string(APPEND code " -P")
-    _pagetop_append_argument(code "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pagetop_write_header_page.cmake")
-    string(APPEND code " DEPENDS pagetop::pagetop")
+    # Ninja makes an output's folder itself; the other generators do not.
+    if(NOT CMAKE_GENERATOR MATCHES "^Ninja")
+        string(GENEX_STRIP "${OUTPUT}" plain)
+        if(plain STREQUAL OUTPUT)
+            get_filename_component(folder "${output}" DIRECTORY)
+        else()
+            set(folder "$<PATH:GET_PARENT_PATH,${output}>")
+        endif()
+        string(APPEND code " COMMAND \"\${CMAKE_COMMAND}\" -E make_directory")
+        _pagetop_append_argument(code "${folder}")
+    endif()
+    # pagetop-file reads the size itself, so the rule needs no shell, and
+    # runs the same on Windows.
+    string(APPEND code " COMMAND pagetop::pagetop-file --")
+    _pagetop_append_argument(code "${merged}")
+    _pagetop_append_argument(code "${output}")
+    string(APPEND code " DEPENDS pagetop::pagetop-file")
     if(plain STREQUAL MERGED)
         string(APPEND code " \"$<TARGET_PROPERTY:pagetop::pagetop,PAGETOP_MERGED_${call}>\"")
     else()

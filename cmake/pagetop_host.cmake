@@ -1,27 +1,52 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # pagetop for a build that cross-compiles and takes pagetop's source: the
-# header page is written at build time, on the build machine, so the tool
-# must be built for the build machine, not for the target. Defines the
-# imported executable pagetop::pagetop: a pagetop the user names, or one
-# built here in a separate host build.
+# header page is written at build time, on the build machine, so the
+# programs must be built for the build machine, not for the target. Defines
+# the imported executables pagetop::pagetop and pagetop::pagetop-file:
+# programs the user names, or ones built here in a separate host build.
 set(PAGETOP_HOST_EXECUTABLE "" CACHE FILEPATH
     "A pagetop that runs on the build machine; when set, none is built")
+set(PAGETOP_FILE_HOST_EXECUTABLE "" CACHE FILEPATH
+    "A pagetop-file that runs on the build machine; when set, none is built")
 set(PAGETOP_HOST_TOOLCHAIN_FILE "" CACHE FILEPATH
     "Toolchain file for the host build of pagetop")
-add_executable(pagetop::pagetop IMPORTED GLOBAL)
+foreach(program IN LISTS pagetop_programs)
+    add_executable(pagetop::${program} IMPORTED GLOBAL)
+endforeach()
 if(PAGETOP_INSTALL)
     message(WARNING "pagetop: PAGETOP_INSTALL installs nothing in a build for another machine: "
         "the pagetop it runs is a tool of the build, not a part of what the build makes")
 endif()
 
-if(PAGETOP_HOST_EXECUTABLE)
-    if(NOT EXISTS "${PAGETOP_HOST_EXECUTABLE}")
-        message(FATAL_ERROR "pagetop: PAGETOP_HOST_EXECUTABLE names ${PAGETOP_HOST_EXECUTABLE}, "
-            "which does not exist: name a pagetop that runs here, by its full path")
+# The build machine's suffix for programs (CMAKE_HOST_EXECUTABLE_SUFFIX is
+# new in CMake 3.31).
+set(host_suffix "")
+if(CMAKE_HOST_WIN32)
+    set(host_suffix .exe)
+endif()
+
+if(PAGETOP_HOST_EXECUTABLE OR PAGETOP_FILE_HOST_EXECUTABLE)
+    # One named: the other is looked for beside it.
+    if(PAGETOP_HOST_EXECUTABLE)
+        get_filename_component(named_dir "${PAGETOP_HOST_EXECUTABLE}" DIRECTORY)
+    else()
+        get_filename_component(named_dir "${PAGETOP_FILE_HOST_EXECUTABLE}" DIRECTORY)
     endif()
-    set_target_properties(pagetop::pagetop PROPERTIES IMPORTED_LOCATION "${PAGETOP_HOST_EXECUTABLE}")
-    message(STATUS "pagetop: using ${PAGETOP_HOST_EXECUTABLE}")
+    foreach(program IN LISTS pagetop_programs)
+        string(TOUPPER "${program}_HOST_EXECUTABLE" variable)
+        string(REPLACE "-" "_" variable "${variable}")
+        set(named "${${variable}}")
+        if(NOT named)
+            set(named "${named_dir}/${program}${host_suffix}")
+        endif()
+        if(NOT EXISTS "${named}")
+            message(FATAL_ERROR "pagetop: ${variable} names ${named}, which does not exist: "
+                "name a ${program} that runs here, by its full path")
+        endif()
+        set_target_properties(pagetop::${program} PROPERTIES IMPORTED_LOCATION "${named}")
+        message(STATUS "pagetop: using ${named}")
+    endforeach()
     return()
 endif()
 
@@ -47,21 +72,20 @@ endif()
 
 include(ExternalProject)
 set(host_dir ${CMAKE_CURRENT_BINARY_DIR}/host)
-# The build machine's suffix for programs (CMAKE_HOST_EXECUTABLE_SUFFIX is
-# new in CMake 3.31).
-set(host_suffix "")
-if(CMAKE_HOST_WIN32)
-    set(host_suffix .exe)
-endif()
-set(host_pagetop ${host_dir}/bin/pagetop${host_suffix})
+set(host_programs "")
+set(host_sources ${PROJECT_SOURCE_DIR}/CMakeLists.txt)
+foreach(program IN LISTS pagetop_programs)
+    list(APPEND host_programs ${host_dir}/bin/${program}${host_suffix})
+    list(APPEND host_sources ${PROJECT_SOURCE_DIR}/sw/tools/conv/${program}.cpp)
+endforeach()
 set(unset_toolchain_environment
     --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
     --unset=LDFLAGS --unset=CMAKE_TOOLCHAIN_FILE)
 if(CMAKE_GENERATOR MATCHES "Make")
     # Make shares its job server only with a recipe that runs $(MAKE).
-    set(host_build_command "$(MAKE)" pagetop)
+    set(host_build_command "$(MAKE)" ${pagetop_programs})
 else()
-    set(host_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release --target pagetop)
+    set(host_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release --target ${pagetop_programs})
 endif()
 ExternalProject_Add(pagetop_host
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -78,14 +102,16 @@ ExternalProject_Add(pagetop_host
         -DBUILD_TESTING=OFF
         -DPAGETOP_INSTALL=OFF
     BUILD_COMMAND ${host_build_command}
-    # Ninja must know which rule makes the tool the page rules run.
-    BUILD_BYPRODUCTS ${host_pagetop}
+    # Ninja must know which rule makes the programs the page rules run.
+    BUILD_BYPRODUCTS ${host_programs}
     INSTALL_COMMAND "")
 # Built once, and again only when its source changes: a second build of the
 # parent has nothing to do.
-ExternalProject_Add_StepDependencies(pagetop_host build
-    ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/sw/tools/conv/pagetop.cpp)
+ExternalProject_Add_StepDependencies(pagetop_host build ${host_sources})
 
-set_target_properties(pagetop::pagetop PROPERTIES IMPORTED_LOCATION ${host_pagetop})
-add_dependencies(pagetop::pagetop pagetop_host)
+foreach(program IN LISTS pagetop_programs)
+    set_target_properties(pagetop::${program} PROPERTIES
+        IMPORTED_LOCATION ${host_dir}/bin/${program}${host_suffix})
+    add_dependencies(pagetop::${program} pagetop_host)
+endforeach()
 message(STATUS "pagetop: building a host pagetop with ${host_compiler_text}")

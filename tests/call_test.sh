@@ -124,7 +124,7 @@ $made_in_other"
 
     # No pagetop to run.
     $'# no pagetop\npagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_SOURCE_DIR}/source.bin)'
-    'there is no pagetop::pagetop to run'
+    'there is no pagetop::pagetop-file to run'
 
     # Names that are neither targets nor files.
     'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
@@ -211,8 +211,10 @@ for ((k = 0; k < ${#cases[@]}; k += 2)); do
         echo "project(calls LANGUAGES NONE)"
         # What find_package(pagetop) gives, with a tool that never runs.
         if [[ $call != *'# no pagetop'* ]]; then
-            echo "add_executable(pagetop::pagetop IMPORTED GLOBAL)"
-            echo "set_target_properties(pagetop::pagetop PROPERTIES IMPORTED_LOCATION /bin/true)"
+            for program in pagetop pagetop-file; do
+                echo "add_executable(pagetop::$program IMPORTED GLOBAL)"
+                echo "set_target_properties(pagetop::$program PROPERTIES IMPORTED_LOCATION /bin/true)"
+            done
         fi
         echo "include(\"$source/cmake/pagetop_add_header_page.cmake\")"
         echo 'file(WRITE "${CMAKE_BINARY_DIR}/made-before.bin" x)'

@@ -73,7 +73,7 @@ is_page() {
         for ((word = 1; word < 512; word++)); do
             echo 0x00000000
         done
-    } | cmp -s "$1" -
+    } | cmp -s -- "$1" -
 }
 
 # package_files CONFIG: the files of pagetop's CMake package, as an install
@@ -82,7 +82,7 @@ package_files() {
     local config
     config=$(tr '[:upper:]' '[:lower:]' <<<"${1:-noconfig}")
     printf '%s\n' pagetopConfig.cmake pagetopConfigVersion.cmake pagetopTargets.cmake \
-        "pagetopTargets-$config.cmake" pagetop_add_header_page.cmake pagetop_write_header_page.cmake
+        "pagetopTargets-$config.cmake" pagetop_add_header_page.cmake
 }
 
 # wait_past FILE: waits until a file written now looks newer than FILE. A

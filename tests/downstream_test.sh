@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # Another project takes pagetop one way and makes a header page with it. The
-# configure step says which pagetop it runs. The page follows the merged
-# file and the tool; a merged file too large for the page, or a run that
-# fails, stops the build with a message and leaves no page; and pagetop adds
-# no test and no install of its own to the project.
+# configure step says which pagetop-file it runs. The page follows the merged
+# file and the program; a merged file too large for the page stops the build
+# with pagetop-file's message and leaves no page; and pagetop adds no test
+# and no install of its own to the project.
 #
 # usage: downstream_test.sh WAY CMAKE GENERATOR PROJECT PAGETOP CONFIG
 #   WAY      find_package: PAGETOP is a build of pagetop, installed here
@@ -38,7 +38,7 @@ esac
 "$cmake" -S "$project" -B "$build" -G "$generator" "${way_args[@]}" -DCMAKE_BUILD_TYPE="$config" \
     "-DMERGED_INPUT=$tmp/merged.input" >"$tmp/log" 2>&1 || stop "configure failed"
 case $way in
-find_package) said="using $(cat "$build/pagetop-path-$config.txt")" ;;
+find_package) said="using $(cat "$build/pagetop-file-path-$config.txt")" ;;
 add_subdirectory) said="building pagetop from $pagetop" ;;
 esac
 grep -qxF -- "-- pagetop: $said" "$tmp/log" || fail "the configure step does not say '-- pagetop: $said'"
@@ -79,17 +79,11 @@ expect_page 4294967295 0xffffffff
 expect_no_page 4294967296 "its size, 4294967296 bytes, does not fit in the page's 32-bit size word"
 expect_page 5 0x00000005
 
-# A newer tool writes the page again.
+# A newer pagetop-file writes the page again.
 wait_past "$page"
-touch "$(cat "$build/pagetop-path-$config.txt")"
+touch "$(cat "$build/pagetop-file-path-$config.txt")"
 "$cmake" --build "$build" --config "$config" >"$tmp/log" 2>&1 || fail "the build failed"
-grep -q 'Writing the header page' "$tmp/log" || fail "a newer pagetop did not write the page again"
-
-# A write that fails: pagetop's own message reaches the build log.
-if [ -w /dev/full ]; then
-    ln -s /dev/full "$page.partial"
-    expect_no_page 6 "pagetop: write error: No space left on device"
-fi
+grep -q 'Writing the header page' "$tmp/log" || fail "a newer pagetop-file did not write the page again"
 
 # pagetop's tests and install rules stay out of the project's.
 (cd "$build" && ctest -C "$config" -N) >"$tmp/log" 2>&1

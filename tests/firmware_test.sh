@@ -105,8 +105,8 @@ esac
 grep -q -- "^-- pagetop: $said" "$tmp/log" ||
     stop "the configure step does not say which pagetop the build uses: '-- pagetop: $said'"
 build "$build"
-tool=$(cat "$build/pagetop-path-$config.txt")
-{ "$tool" 1 >"$tmp/page" && [ "$(head -n 1 "$tmp/page")" = 0x00000001 ]; } ||
+tool=$(cat "$build/pagetop-file-path-$config.txt")
+{ "$tool" "$build/app/fw.bin" "$tmp/page" && cmp -s "$tmp/page" "$build/images/header.txt"; } ||
     stop "the page rule runs $tool, which does not run here"
 
 # A second build has nothing to do.
@@ -124,16 +124,17 @@ fetch-installed)
     [ ! -e "$build/_deps/pagetop-src" ] || stop "pagetop was fetched though one is installed"
     ;;
 fetch)
-    # A change to pagetop's source rebuilds the host tool, and the page is
-    # written again.
-    touch "$build/_deps/pagetop-src/sw/tools/conv/pagetop.cpp"
+    # A change to pagetop's source rebuilds the host programs, and the page
+    # is written again.
+    touch "$build/_deps/pagetop-src/sw/tools/conv/pagetop-file.cpp"
     build "$build"
-    grep -q 'Writing the header page' "$tmp/log" || stop "a rebuilt pagetop did not write the page again"
+    grep -q 'Writing the header page' "$tmp/log" || stop "a rebuilt pagetop-file did not write the page again"
     ;;
 subdirectory)
-    # A pagetop the user names is used as it is, and none is built; one
-    # that is not there stops the configure step.
-    configure "$tmp/named" -DPAGETOP_HOST_EXECUTABLE="$tool" || stop "configure failed"
+    # Programs the user names are used as they are, and none is built:
+    # pagetop-file, and pagetop beside it. One that is not there stops the
+    # configure step.
+    configure "$tmp/named" -DPAGETOP_FILE_HOST_EXECUTABLE="$tool" || stop "configure failed"
     build "$tmp/named"
     [ ! -e "$tmp/named/deps/pagetop/host" ] || stop "a host pagetop was built though one was named"
     if configure "$tmp/named-nothing" -DPAGETOP_HOST_EXECUTABLE=/nonexistent/pagetop; then
@@ -173,8 +174,8 @@ subdirectory)
     # CMake: as far as it shows without one, a build that takes this
     # machine for Windows.
     configure "$tmp/windows-host" -DCMAKE_HOST_WIN32=ON || stop "configure failed"
-    grep -q '/pagetop\.exe$' "$tmp/windows-host/pagetop-path-$config.txt" ||
-        stop "a Windows build machine's host pagetop is $(cat "$tmp/windows-host/pagetop-path-$config.txt")"
+    grep -q '/pagetop-file\.exe$' "$tmp/windows-host/pagetop-file-path-$config.txt" ||
+        stop "a Windows build machine's host pagetop-file is $(cat "$tmp/windows-host/pagetop-file-path-$config.txt")"
     # The host pagetop is no part of the firmware's install, and a build that
     # asks for it is told so.
     configure "$tmp/install-asked" -DPAGETOP_INSTALL=ON || stop "configure failed"

@@ -7,18 +7,21 @@
 # path it names is there, and every file is one of them or in a folder it
 # names.
 #
-# usage: install_test.sh CMAKE BUILD_DIR CONFIG TOOL MANUAL_PAGE PACKAGE_DIR [README]
-#   TOOL, MANUAL_PAGE, PACKAGE_DIR  where they go, relative to the prefix
+# usage: install_test.sh CMAKE BUILD_DIR CONFIG PACKAGE_DIR README FILE...
+#   PACKAGE_DIR, FILE  where the CMake package and the other files go,
+#                      relative to the prefix
+#   README             the README, or '' where the install is not the one
+#                      it describes
 set -u
 # shellcheck source=tests/common.sh
 . "$(dirname "$0")/common.sh"
-cmake=$1 build=$2 config=$3 tool=$4 manual_page=$5 package_dir=$6 readme=${7:-}
+cmake=$1 build=$2 config=$3 package_dir=$4 readme=$5
+shift 5
 "$cmake" --install "$build" --config "$config" --prefix "$tmp/install" >"$tmp/log" || stop "the install failed"
 rm "$tmp/log"
 (cd "$tmp/install" && find . -type f | sed 's,^\./,,' | sort) >"$tmp/installed"
 {
-    echo "$tool"
-    echo "$manual_page"
+    printf '%s\n' "$@"
     package_files "$config" | sed "s,^,$package_dir/,"
 } | sort >"$tmp/expected"
 diff "$tmp/installed" "$tmp/expected" >"$tmp/diff" || fail "the install holds (<) or lacks (>): $(cat "$tmp/diff")"

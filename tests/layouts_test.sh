@@ -4,7 +4,8 @@
 # Every way a build may make the merged file (tests/layouts/): after the
 # merged file changes, one build writes every page right, and a second
 # build writes nothing, in a build folder whose path has a space and an
-# apostrophe. A pagetop that dies by a signal stops the build and leaves no page.
+# apostrophe. A pagetop-file that dies by a signal stops the build and leaves
+# no page.
 #
 # usage: layouts_test.sh CMAKE GENERATOR SOURCE [CMAKE_ARG...]
 #   SOURCE     pagetop's source
@@ -55,13 +56,15 @@ for size in 1234 3024 1024; do
     expect_nothing_to_do
 done
 
-# A pagetop killed half-way through the page.
-printf '#!/bin/sh\nhead -c 3000 /dev/zero\nkill -KILL $$\n' >"$tmp/killed"
-chmod +x "$tmp/killed"
-configure "$tmp/killed-build" -DPAGETOP_HOST_EXECUTABLE="$tmp/killed" || fail "configure failed"
+# A pagetop-file killed by a signal, with pagetop beside it.
+mkdir "$tmp/killed"
+printf '#!/bin/sh\nkill -KILL $$\n' >"$tmp/killed/pagetop-file"
+cp "$(type -P true)" "$tmp/killed/pagetop"
+chmod +x "$tmp/killed/pagetop-file"
+configure "$tmp/killed-build" -DPAGETOP_FILE_HOST_EXECUTABLE="$tmp/killed/pagetop-file" || fail "configure failed"
 if "$cmake" --build "$tmp/killed-build" --config Release >"$tmp/log" 2>&1; then
-    fail "the build went on after pagetop was killed"
+    fail "the build went on after pagetop-file was killed"
 fi
 left=$(find "$tmp/killed-build/pages" -type f 2>/dev/null)
-[ -z "$left" ] || fail "a killed pagetop left: $left"
+[ -z "$left" ] || fail "a killed pagetop-file left: $left"
 finish

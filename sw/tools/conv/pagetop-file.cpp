@@ -1,0 +1,184 @@
+// SPDX-FileCopyrightText: 2026 The pagetop authors
+// SPDX-License-Identifier: MIT
+// pagetop-file: writes into OUTPUT the header page of MERGED, the bytes that
+// `pagetop <size of MERGED>` prints, so that a build rule is one command.
+#define _FILE_OFFSET_BITS 64 // 64-bit sizes on 32-bit Linux and Windows too
+#include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
+namespace
+{
+
+#define USAGE "Usage: pagetop-file [--] <merged_file> <output>\n"
+const char help[] =
+    USAGE "Writes into <output> the header page of <merged_file>, as pagetop prints it\n"
+          "for its size. A page that is right and no older than the file is kept as it is.\n";
+
+constexpr std::size_t line_size = 11; // "0x", eight hex digits, "\n"
+char page[512 * line_size];
+
+int fail(const char *file, const char *reason)
+{
+    std::fprintf(stderr, "pagetop-file: %s: %s\n", file, reason);
+    return 1;
+}
+
+int print(const char *text)
+{
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0)
+        return fail("write error", std::strerror(errno));
+    return 0;
+}
+
+// Whether FILE holds a header page, and whether it is the one in `page`.
+enum class held { nothing, other_page, this_page };
+held page_in(const char *file)
+{
+    std::FILE *stream = std::fopen(file, "rb");
+    if (stream == nullptr)
+        return held::nothing;
+    static char bytes[sizeof page + 1];
+    const std::size_t size = std::fread(bytes, 1, sizeof bytes, stream);
+    std::fclose(stream);
+    if (size != sizeof page || std::memcmp(bytes, "0x", 2) != 0 || bytes[line_size - 1] != '\n' ||
+        std::memcmp(bytes + line_size, page + line_size, sizeof page - line_size) != 0)
+        return held::nothing;
+    return std::memcmp(bytes, page, line_size) == 0 ? held::this_page : held::other_page;
+}
+
+// After a failure no page of another merged file may pass for this one's:
+// a page at OUTPUT goes, and nothing else does.
+int fail_and_remove(const char *output, const char *file, const char *reason)
+{
+    if (page_in(output) != held::nothing)
+        std::remove(output);
+    return fail(file, reason);
+}
+
+bool same_file(const char *a, const struct stat &a_status, const char *b,
+               const struct stat &b_status)
+{
+#ifdef _WIN32
+    // No inode numbers: the full paths, as Windows compares them.
+    (void)a_status, (void)b_status;
+    char a_path[_MAX_PATH], b_path[_MAX_PATH];
+    return _fullpath(a_path, a, sizeof a_path) != nullptr &&
+           _fullpath(b_path, b, sizeof b_path) != nullptr && _stricmp(a_path, b_path) == 0;
+#else
+    (void)a, (void)b;
+    return a_status.st_dev == b_status.st_dev && a_status.st_ino == b_status.st_ino;
+#endif
+}
+
+bool older(const struct stat &a, const struct stat &b)
+{
+#ifdef _WIN32
+    return a.st_mtime <= b.st_mtime; // whole seconds: a tie may hide an older file
+#else
+    return a.st_mtim.tv_sec < b.st_mtim.tv_sec ||
+           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec < b.st_mtim.tv_nsec);
+#endif
+}
+
+// Writes the page beside OUTPUT and renames it into place, so that OUTPUT
+// never holds half a page. A temporary left by a killed run is replaced.
+int write_page(const char *output)
+{
+    const std::size_t length = std::strlen(output);
+    char *partial = static_cast<char *>(std::malloc(length + sizeof ".partial"));
+    if (partial == nullptr)
+        return fail_and_remove(output, output, std::strerror(ENOMEM));
+    std::memcpy(partial, output, length);
+    std::memcpy(partial + length, ".partial", sizeof ".partial");
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+    int fd = open(partial, flags, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(partial) == 0)
+        fd = open(partial, flags, 0666);
+    std::FILE *stream = fd < 0 ? nullptr : fdopen(fd, "wb");
+    bool written = stream != nullptr && std::fwrite(page, 1, sizeof page, stream) == sizeof page;
+    written = stream != nullptr && std::fclose(stream) == 0 && written;
+#ifdef _WIN32
+    if (written)
+        std::remove(output); // Windows renames onto no existing file
+#endif
+    written = written && std::rename(partial, output) == 0;
+    const int error = errno;
+    if (fd >= 0 && !written)
+        std::remove(partial);
+    std::free(partial);
+    return written ? 0 : fail_and_remove(output, output, std::strerror(error));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0)
+        return print(help);
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
+        return print("pagetop-file " PAGETOP_VERSION "\n");
+    const int first = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;
+    if (first == 1 && argc > 1 && argv[1][0] == '-' && argv[1][1] != '\0') {
+        std::fprintf(stderr,
+                     "pagetop-file: %s: unknown option (-- goes before such a name)\n" USAGE,
+                     argv[1]);
+        return 2;
+    }
+    if (argc - first != 2) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    const char *merged = argv[first];
+    const char *output = argv[first + 1];
+    for (std::size_t word = 1; word < 512; ++word)
+        std::memcpy(page + word * line_size, "0x00000000\n", line_size);
+
+    struct stat status;
+    if (stat(merged, &status) != 0)
+        return fail_and_remove(output, merged, std::strerror(errno));
+    struct stat output_status;
+    const bool output_exists = stat(output, &output_status) == 0;
+    if (output_exists && same_file(merged, status, output, output_status))
+        return fail(output, "is the merged file itself");
+    if (!S_ISREG(status.st_mode))
+        return fail_and_remove(
+            output, merged, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    std::FILE *readable = std::fopen(merged, "rb");
+    if (readable == nullptr)
+        return fail_and_remove(output, merged, std::strerror(errno));
+    std::fclose(readable);
+    // The page's first word holds the size: past 32 bits it would name another.
+    if (status.st_size > static_cast<long long>(UINT32_MAX)) {
+        char reason[100];
+        std::snprintf(reason, sizeof reason,
+                      "its size, %lld bytes, does not fit in the page's 32-bit size word",
+                      static_cast<long long>(status.st_size));
+        return fail_and_remove(output, merged, reason);
+    }
+    char size_line[line_size + 1];
+    std::snprintf(size_line, sizeof size_line, "0x%08" PRIx32 "\n",
+                  static_cast<std::uint32_t>(status.st_size));
+    std::memcpy(page, size_line, line_size);
+
+    // A right page is kept, with its time: a rule that runs at every build
+    // then changes nothing. One older than MERGED is written again, so that
+    // make sees it up to date.
+    if (output_exists && !older(output_status, status) && page_in(output) == held::this_page)
+        return 0;
+    return write_page(output);
+}

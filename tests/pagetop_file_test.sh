@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The pagetop authors
+# SPDX-License-Identifier: MIT
+# Runs pagetop-file as a build rule does, and checks what its users see: the
+# page it writes, byte for byte the one pagetop prints for the size, over
+# the size edges; its messages and exit statuses; and what is left at the
+# output after a failure: no page of another merged file, no temporary.
+#
+# usage: pagetop_file_test.sh GROUP PAGETOP_FILE PAGETOP [EMULATOR...]
+#   GROUP     contract (the table of cases below) or fault-injection (strace
+#             makes the writes, the close and the rename fail)
+#   EMULATOR  the command the cross-built programs run behind
+#
+# Exits 77, skipped, where the machine lacks what a group needs.
+set -u
+# shellcheck source=tests/common.sh
+. "$(dirname "$0")/common.sh"
+group=$1 pagetop_file=$2 pagetop=$3
+shift 3
+emulator=("$@")
+cd "$tmp" || exit
+
+# run ARG...: runs pagetop-file, behind $via where set; its stderr, without
+# Windows' "\r", in $err and its exit status in $status. A run that waits
+# for something, as on a pipe's writer, fails after a minute.
+via=()
+run() {
+    timeout 60 "${via[@]}" "${emulator[@]}" "$pagetop_file" "$@" >out 2>err.raw
+    status=$?
+    err=$(tr -d '\r' <err.raw)
+}
+
+# expect STATUS STDERR: the last run exited STATUS and said STDERR.
+expect() {
+    [ "$status" = "$1" ] || fail "exit status $status, want $1 (stderr: $err)"
+    [ "$err" = "$2" ] || fail "stderr '$err', want '$2'"
+}
+
+# pagetop_page SIZE FILE: what pagetop prints for SIZE, into FILE.
+pagetop_page() {
+    "${emulator[@]}" "$pagetop" "$1" >"$2" || fail "pagetop $1 failed"
+}
+
+# left FILE...: the case's folder holds these files, and no others.
+left() {
+    local listed
+    listed=$(find . -mindepth 1 -maxdepth 1 ! -name out ! -name 'err*' ! -name '.' -printf '%P\n' | sort)
+    [ "$listed" = "$(printf '%s\n' "$@" | grep . | sort)" ] || fail "left '$(tr '\n' ' ' <<<"$listed")', want '$*'"
+}
+
+# fresh: an empty folder for the next case; a stale page of 7 bytes at
+# out.txt, to be replaced or removed.
+fresh() {
+    cd "$tmp" && rm -rf case && mkdir case && cd case || exit
+    printf '0x%08x\n' 7 >out.txt
+    printf '0x00000000\n%.0s' {1..511} >>out.txt
+}
+
+case $group in
+contract)
+    # The page of every size edge is pagetop's, byte for byte; past 32 bits
+    # there is none, and the stale page goes. Sparse files, so 4 GiB costs
+    # nothing.
+    for size in 0 1 1234 2147483647 2147483648 4294967295 4294967296 5000000000; do
+        context="size $size"
+        fresh
+        truncate -s "$size" merged.bin
+        run merged.bin out.txt
+        if [ "$size" -le 4294967295 ]; then
+            expect 0 ""
+            pagetop_page "$size" want
+            cmp -s out.txt want || fail "out.txt is not pagetop's page: $(head -n 1 out.txt)"
+            left merged.bin out.txt want
+        else
+            expect 1 "pagetop-file: merged.bin: its size, $size bytes, does not fit in the page's 32-bit size word"
+            left merged.bin
+        fi
+    done
+
+    # The failures, each with the files it leaves: a stale page goes, and
+    # anything else at the output stays. Each row: how the case is set up,
+    # the arguments, the exit status and the message.
+    native=true
+    [ ${#emulator[@]} -eq 0 ] || native=false
+    while IFS='|' read -r setup arguments want_status want_err want_left; do
+        setup=$(xargs <<<"$setup") want_status=$(xargs <<<"$want_status")
+        want_err=$(sed 's/^ *//;s/ *$//' <<<"$want_err")
+        context=$setup
+        fresh
+        case $setup in
+        missing) ;;
+        folder) mkdir merged.bin ;;
+        fifo) $native || continue && mkfifo merged.bin ;;
+        unreadable)
+            # Root reads every file: then as nobody, in a folder nobody may write.
+            { $native && command -v setpriv >/dev/null; } || continue
+            head -c 5 /dev/zero >merged.bin && chmod 000 merged.bin
+            [ "$(id -u)" != 0 ] || { chmod 777 . && chown nobody out.txt && via=(setpriv --reuid=nobody --regid=nogroup --clear-groups); }
+            ;;
+        no-folder) head -c 5 /dev/zero >merged.bin ;;
+        output-folder) head -c 5 /dev/zero >merged.bin && rm out.txt && mkdir out.txt ;;
+        itself) head -c 5 /dev/zero >merged.bin && rm out.txt ;;
+        not-a-page) echo "not a page" >out.txt ;;
+        usage*) head -c 5 /dev/zero >merged.bin ;;
+        esac
+        # shellcheck disable=SC2086 # the arguments are words
+        run $arguments
+        via=()
+        expect "$want_status" "$want_err"
+        # shellcheck disable=SC2086 # the files are words
+        left $want_left
+    done <<'EOF'
+missing       | merged.bin out.txt         | 1 | pagetop-file: merged.bin: No such file or directory |
+folder        | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Is a directory            | merged.bin
+fifo          | merged.bin out.txt         | 1 | pagetop-file: merged.bin: not a regular file        | merged.bin
+unreadable    | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Permission denied         | merged.bin
+no-folder     | merged.bin no/out.txt      | 1 | pagetop-file: no/out.txt: No such file or directory | merged.bin out.txt
+itself        | merged.bin ./merged.bin    | 1 | pagetop-file: ./merged.bin: is the merged file itself | merged.bin
+not-a-page    | missing.bin out.txt        | 1 | pagetop-file: missing.bin: No such file or directory | out.txt
+usage-none    |                            | 2 | Usage: pagetop-file [--] <merged_file> <output> | merged.bin out.txt
+usage-one     | merged.bin                 | 2 | Usage: pagetop-file [--] <merged_file> <output> | merged.bin out.txt
+usage-three   | merged.bin out.txt more    | 2 | Usage: pagetop-file [--] <merged_file> <output> | merged.bin out.txt
+EOF
+    context=
+    # An output that is a folder cannot take the page; Windows says so in
+    # other words than Linux.
+    fresh
+    head -c 5 /dev/zero >merged.bin && rm out.txt && mkdir out.txt
+    run merged.bin out.txt
+    { [ "$status" = 1 ] && [[ $err == "pagetop-file: out.txt: "* ]]; } || fail "a folder at the output: status $status, '$err'"
+    left merged.bin out.txt
+
+    # Names with spaces and a leading '-', after '--'; without it, such a
+    # name is taken for an unknown option.
+    context="odd names"
+    fresh
+    head -c 1234 /dev/zero >"-merged file.bin"
+    run -- "-merged file.bin" "-out page.txt"
+    expect 0 ""
+    is_page "-out page.txt" 1234 || fail "no page for 1234 in '-out page.txt'"
+    run "-merged file.bin" out.txt
+    expect 2 "pagetop-file: -merged file.bin: unknown option (-- goes before such a name)
+Usage: pagetop-file [--] <merged_file> <output>"
+
+    # --help and --version, on stdout, with status 0.
+    context="--help and --version"
+    run --help
+    expect 0 ""
+    [ "$(tr -d '\r' <out | head -n 1)" = "Usage: pagetop-file [--] <merged_file> <output>" ] || fail "--help prints $(cat out)"
+    run --version
+    expect 0 ""
+    grep -qx "pagetop-file [0-9]*\.[0-9]*\.[0-9]*.\?" out || fail "--version prints $(cat out)"
+
+    # A temporary left by a killed run is replaced. Natively, where links
+    # are Unix links, even a link there: what it points at is left alone;
+    # and a merged file behind a link is the file it names.
+    context="leftovers and links"
+    fresh
+    head -c 1234 /dev/zero >merged.bin
+    echo leftover >out.txt.partial
+    run merged.bin out.txt
+    expect 0 ""
+    is_page out.txt 1234 || fail "no page beside a leftover temporary"
+    left merged.bin out.txt
+    if $native; then
+        mv merged.bin target.bin
+        ln -s target.bin merged.bin
+        echo keep >kept
+        ln -s kept out.txt.partial
+        rm out.txt
+        run merged.bin out.txt
+        expect 0 ""
+        is_page out.txt 1234 || fail "no page for the file behind a link"
+        [ "$(cat kept)" = keep ] || fail "wrote through a link left at the temporary's name"
+        left kept merged.bin out.txt target.bin
+    fi
+
+    # A right page no older than the merged file is kept, time and all: a
+    # rule that runs at every build changes nothing. One older than the
+    # merged file is written again, so that make sees it up to date; a
+    # wrong one is written again.
+    context="kept or written"
+    fresh
+    head -c 1234 /dev/zero >merged.bin
+    run merged.bin out.txt
+    touch -d '2000-01-01' merged.bin
+    touch -d '2001-01-01' out.txt
+    run merged.bin out.txt
+    expect 0 ""
+    [ "$(stat -c %Y out.txt)" = "$(date -d 2001-01-01 +%s)" ] || fail "a right page, newer than the merged file, was written again"
+    touch -d '2002-01-01' merged.bin
+    run merged.bin out.txt
+    expect 0 ""
+    [ out.txt -nt merged.bin ] || fail "a right page, older than the merged file, was kept"
+    head -c 99 /dev/zero >merged.bin
+    touch -d '2000-01-01' merged.bin
+    run merged.bin out.txt
+    is_page out.txt 99 || fail "a wrong page, newer than the merged file, was kept"
+    ;;
+fault-injection)
+    # Errors that only a failing system call shows: the temporary's write
+    # and close, and the rename that puts it in place. Each leaves no page
+    # at all, and no temporary.
+    [ ${#emulator[@]} -eq 0 ] || skip "strace would trace the emulator"
+    strace -o /dev/null true 2>/dev/null || skip "needs strace, allowed to trace"
+    for fault in write close rename; do
+        context="$fault fails"
+        case $fault in
+        write | close) call=$fault ;;
+        rename) call=rename,renameat,renameat2 ;;
+        esac
+        # The call on the temporary, by its number among those strace sees
+        # in a run that succeeds: the last one.
+        fresh
+        head -c 1234 /dev/zero >merged.bin
+        strace -o ../trace -e trace="$call" -- "$pagetop_file" merged.bin out.txt 2>/dev/null
+        nth=$(grep -c "^$fault\|^rename" ../trace)
+        fresh
+        head -c 1234 /dev/zero >merged.bin
+        via=(strace -o /dev/null -e inject="$call:error=EIO:when=$nth" --)
+        run merged.bin out.txt
+        via=()
+        expect 1 "pagetop-file: out.txt: Input/output error"
+        left merged.bin
+    done
+    # --help's output, like pagetop's, is checked.
+    context="--help to a full disk"
+    if [ -w /dev/full ]; then
+        "${emulator[@]}" "$pagetop_file" --help >/dev/full 2>"$tmp/err.raw"
+        status=$? err=$(tr -d '\r' <"$tmp/err.raw")
+        expect 1 "pagetop-file: write error: No space left on device"
+    fi
+    ;;
+*)
+    echo "unknown test group: $group" >&2
+    exit 2
+    ;;
+esac
+finish
