@@ -21,11 +21,17 @@ version=$(cat "$source/VERSION")
 # shellcheck source=tests/common.sh
 . "$source/tests/common.sh"
 
-# expect_page COMMAND...: COMMAND 1234 writes the page for 1234.
+# expect_page [RUNNER...] PAGETOP: PAGETOP 1234 writes the page for 1234,
+# and the pagetop-file beside it (its name with pagetop-file for pagetop)
+# writes that page into a file, for a file of 1234 bytes.
 expect_page() {
-    "$@" 1234 >"$tmp/page"
-    is_page "$tmp/page" 1234 || {
-        echo "FAIL: $* 1234 does not write the page for 1234"
+    local run=("${@:1:$#-1}") pagetop=${*: -1}
+    "${run[@]}" "$pagetop" 1234 >"$tmp/page"
+    head -c 1234 /dev/zero >"$tmp/merged.bin"
+    rm -f "$tmp/file-page"
+    "${run[@]}" "${pagetop%pagetop*}pagetop-file${pagetop##*pagetop}" "$tmp/merged.bin" "$tmp/file-page"
+    { is_page "$tmp/page" 1234 && is_page "$tmp/file-page" 1234; } || {
+        echo "FAIL: $pagetop 1234, or its pagetop-file, does not write the page for 1234"
         exit 1
     }
 }
@@ -64,16 +70,19 @@ expect_files() {
 mapfile -t package < <(package_files Release | sed 's,^,share/cmake/pagetop/,')
 for deb in "$out"/*.deb; do
     lintian --fail-on error,warning "$deb"
-    expect_files "$deb" usr/bin/pagetop usr/share/man/man1/pagetop.1.gz "${package[@]/#/usr/}" \
+    expect_files "$deb" usr/bin/pagetop usr/bin/pagetop-file usr/share/man/man1/pagetop.1.gz \
+        usr/share/man/man1/pagetop-file.1.gz "${package[@]/#/usr/}" \
         usr/share/doc/pagetop/copyright usr/share/doc/pagetop/changelog.gz
     rm -rf "$tmp/deb"
     dpkg-deb -x "$deb" "$tmp/deb"
-    # lintian only notes a missing hardening flag. The tool has no array on
-    # its stack for a stack protector to guard, and is built without
+    # lintian only notes a missing hardening flag. pagetop has no array on
+    # its stack for a stack protector to guard, and both are built without
     # control flow protection: the rest must hold.
     hardening-check --nostackprotector --nocfprotection "$tmp/deb/usr/bin/pagetop"
+    hardening-check --nocfprotection "$tmp/deb/usr/bin/pagetop-file"
     # apt must not install the package where the C library is too old to run it.
-    glibc=$(readelf --version-info "$tmp/deb/usr/bin/pagetop" | grep -o 'GLIBC_[0-9.]*' | sort -V | tail -n 1)
+    glibc=$(readelf --version-info "$tmp/deb/usr/bin/pagetop" "$tmp/deb/usr/bin/pagetop-file" |
+        grep -o 'GLIBC_[0-9.]*' | sort -V | tail -n 1)
     [ "$(dpkg-deb -f "$deb" Depends)" = "libc6 (>= ${glibc#GLIBC_})" ] || {
         echo "FAIL: $(basename "$deb") depends on '$(dpkg-deb -f "$deb" Depends)', its executable needs $glibc"
         exit 1
@@ -91,10 +100,12 @@ tags=$(grep -o 'GIT_TAG v[0-9][0-9.]*' "$source/README.md" | sort -u)
     exit 1
 }
 for arch in x86_64 aarch64; do
-    expect_files "$out/pagetop-$version-linux-$arch.tar.gz" bin/pagetop share/man/man1/pagetop.1 "${package[@]}" LICENSE
+    expect_files "$out/pagetop-$version-linux-$arch.tar.gz" bin/pagetop bin/pagetop-file \
+        share/man/man1/pagetop.1 share/man/man1/pagetop-file.1 "${package[@]}" LICENSE
 done
 for arch in x86_64 i686; do
-    expect_files "$out/pagetop-$version-windows-$arch.zip" bin/pagetop.exe "${package[@]}" LICENSE README.md
+    expect_files "$out/pagetop-$version-windows-$arch.zip" bin/pagetop.exe bin/pagetop-file.exe \
+        "${package[@]}" LICENSE README.md
 done
 
 # The amd64 package: installed, used, and removed without a trace.
@@ -128,10 +139,12 @@ for arch in x86_64 aarch64; do
     [ $arch = x86_64 ] || run=(qemu-aarch64-static)
     expect_page "${run[@]}" "$folder/bin/pagetop"
     # It runs whatever the C library, as the README says.
-    file -b "$folder/bin/pagetop" | grep -q 'static-pie linked' || {
-        echo "FAIL: the $arch tarball's pagetop is not statically linked"
-        exit 1
-    }
+    for program in pagetop pagetop-file; do
+        file -b "$folder/bin/$program" | grep -q 'static-pie linked' || {
+            echo "FAIL: the $arch tarball's $program is not statically linked"
+            exit 1
+        }
+    done
     # The aarch64 tool cannot run in a build on this machine: its package is
     # found and accepted, and that is all.
     if [ $arch = x86_64 ]; then

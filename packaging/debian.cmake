@@ -18,11 +18,12 @@ file(WRITE ${PROJECT_BINARY_DIR}/changelog
     "  * Release ${PROJECT_VERSION}. Its changes are listed in CHANGELOG.md in\n"
     "    the source, pagetop-${PROJECT_VERSION}.tar.gz.\n\n"
     " -- ${CPACK_PACKAGE_CONTACT}  ${changelog_date}\n")
-foreach(file ${manual_page} ${PROJECT_BINARY_DIR}/changelog)
+foreach(file ${manual_pages} ${PROJECT_BINARY_DIR}/changelog)
     execute_process(COMMAND ${GZIP} -9nc ${file} OUTPUT_FILE ${file}.gz)
 endforeach()
+list(TRANSFORM manual_pages APPEND .gz OUTPUT_VARIABLE gzipped_manual_pages)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/pagetop)
-install(FILES ${manual_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${gzipped_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
 
 set(CPACK_GENERATOR DEB)
@@ -33,8 +34,9 @@ pagetop writes the header page that goes in front of a merged file in a
 firmware or image build. Given the merged file's size, it prints 512 words
 of 32 bits as text, one per line, the size first and 511 zero words after.
 .
-The package also holds a CMake package with pagetop_add_header_page, which
-adds the build rule that writes a merged file's header page.]])
+pagetop-file writes the header page of a file into another, so that a
+build rule in any build system is one command. The package also holds a
+CMake package with pagetop_add_header_page, which adds that rule.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -77,8 +77,8 @@ deb() {
     build "deb-$arch" -DCMAKE_INSTALL_PREFIX=/usr -DPAGETOP_DEBIAN_PACKAGE=ON \
         -DCPACK_PACKAGE_CONTACT="$CPACK_PACKAGE_CONTACT" \
         -DCMAKE_CXX_FLAGS="$hardening_cxxflags" -DCMAKE_EXE_LINKER_FLAGS="-pie $hardening_ldflags" "$@"
-    # The newest C library version the executable asks for.
-    glibc=$(readelf --version-info "$tmp/deb-$arch/pagetop" | grep -o 'GLIBC_[0-9.]*' | sort -V | tail -n 1)
+    # The newest C library version the programs ask for.
+    glibc=$(readelf --version-info "$tmp/deb-$arch/pagetop" "$tmp/deb-$arch/pagetop-file" | grep -o 'GLIBC_[0-9.]*' | sort -V | tail -n 1)
     (cd "$tmp/deb-$arch" && cpack -B "$tmp/deb-$arch/package" \
         -D CPACK_DEBIAN_PACKAGE_ARCHITECTURE="$arch" \
         -D CPACK_DEBIAN_PACKAGE_DEPENDS="libc6 (>= ${glibc#GLIBC_})" >/dev/null)

@@ -73,9 +73,13 @@ pagetop-file.1)
     statuses 0 "$missing" $?
     # The Makefile, as make users run it: after the merged file is written
     # again, at the same size, the rule runs once, and then make has nothing
-    # to do. Under make -i a failed run leaves no page.
+    # to do. Under make -i a failed run leaves no page. The rule names the
+    # program's path, and make takes none with a space, as $tmp's has.
+    bin=$(mktemp -d)
+    trap 'rm -rf "$tmp" "$bin"' EXIT
+    cp "$tool" "$bin/"
     make_example() {
-        (cd "$tmp/run" && make -f "$tmp/example1" "$@" >"$tmp/log" 2>&1)
+        (cd "$tmp/run" && PATH=$bin:$PATH make -f "$tmp/example1" "$@" >"$tmp/log" 2>&1)
     }
     make_example || fail "the Makefile example fails: $(cat "$tmp/example1")"
     is_page "$tmp/run/header.txt" 1234 || fail "the Makefile example writes no page for 1234"
