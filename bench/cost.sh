@@ -42,4 +42,7 @@ status=0
 [ "$libraries" = "libc.so.6 " ] || { echo "FAIL: loads $libraries"; status=1; }
 awk "BEGIN { exit !($instructions <= 1.05 * $base) }" ||
     { echo "FAIL: more than 1.05 times the instructions of the printf program"; status=1; }
+# pagetop-file, too, loads nothing but the C library.
+libraries=$(ldd "$tmp/build/pagetop-file" | awk '$1 !~ /^(linux-vdso|\/)/ { printf "%s ", $1 }')
+[ "$libraries" = "libc.so.6 " ] || { echo "FAIL: pagetop-file loads $libraries"; status=1; }
 exit $status

@@ -159,7 +159,7 @@ for arch in x86_64 i686; do
     unzip -q "$out/pagetop-$version-windows-$arch.zip" -d "$tmp/windows"
     loader=/usr/lib/wine/wine64
     [ $arch = x86_64 ] || loader=/usr/lib/wine/wine
-    wine=("$source/cmake/wine-run" "$tmp/wine" "$loader")
+    wine=("$source/tests/wine-run" "$tmp/wine" "$loader")
     expect_page "${wine[@]}" "$tmp/windows/pagetop-$version-windows-$arch/bin/pagetop.exe"
 done
 

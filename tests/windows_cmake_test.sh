@@ -22,7 +22,7 @@ trap 'WINEPREFIX="$tmp/wine" "$(dirname "$wine")/wineserver" -k; rm -rf "$tmp"' 
 
 # cmake ARG...: Windows CMake, its output in $tmp/log.
 cmake() {
-    "$source/cmake/wine-run" "$tmp/wine" "$wine" "$cmake_exe" "$@" >"$tmp/log" 2>&1
+    "$source/tests/wine-run" "$tmp/wine" "$wine" "$cmake_exe" "$@" >"$tmp/log" 2>&1
 }
 
 # expect_page FILE SIZE: FILE is the header page for SIZE bytes, to the byte.
@@ -60,13 +60,13 @@ for prefix in "$@"; do
     cmake --build "$build" --target big || fail "the build for 4294967295 bytes failed"
     expect_page "$build/big.txt" 4294967295
     wait_past "$build/big.txt"
-    # Windows CMake's file(SIZE) sees 0 bytes here: the low 32 bits.
+    # One byte past 32 bits, which a 32-bit size would read as 0.
     truncate -s 4294967296 "$tmp/big"
     if cmake --build "$build" --target big; then
         fail "the build for 4294967296 bytes went on"
     fi
     tr -s ' \r\n' '   ' <"$tmp/log" |
-        grep -qF "its size, at least 4294967296 bytes, does not fit in the page's 32-bit size word" ||
+        grep -qF "its size, 4294967296 bytes, does not fit in the page's 32-bit size word" ||
         fail "the build for 4294967296 bytes does not say why it stopped"
     [ ! -e "$build/big.txt" ] || fail "the build for 4294967296 bytes left a page"
 done
