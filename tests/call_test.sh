@@ -19,31 +19,35 @@ at_least() {
 }
 
 # Each case is a call, or lines of CMake with calls, and what the configure
-# step must do: "taken", or the message it must give. In the lines,
+# step must do: "taken", or the message it must give. A refusal is followed
+# by the call mended as its message says, which must be taken. In the lines,
 #   '# in other/' starts the lines of the folder other/, which the top
 #                 folder takes in before its own lines
 #   '# minimum V' makes V the project's cmake_minimum_required
 #   '# in-source' builds the project in its source folder
 #   '# folder X'  puts the project in a folder whose name ends in X
 #   '# no pagetop' takes no pagetop before the call
-# The project's source folder holds source.bin and extra.txt; CMake writes
-# made-before.bin into its build folder.
+# The project's source folder holds source.bin, extra.txt and 'extra
+# file.txt'; CMake writes made-before.bin into its build folder, and the
+# folder beside the build folder, <build>-inputs, holds m.bin.
 source_bin='${CMAKE_SOURCE_DIR}/source.bin'
-made_by_merge='add_custom_target(merge COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
-declared_by_merge='add_custom_target(merge COMMAND ${CMAKE_COMMAND} -E touch m.bin BYPRODUCTS m.bin)'
+merge='add_custom_target(merge COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
+command=$'add_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
 fw=$'enable_language(C)\nfile(WRITE ${CMAKE_BINARY_DIR}/fw.c "int main(void) { return 0; }")\nadd_executable(fw ${CMAKE_BINARY_DIR}/fw.c)'
-outside_bin='${CMAKE_SOURCE_DIR}/out.bin'
+post_build=$'add_custom_command(TARGET fw POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:fw> ${CMAKE_BINARY_DIR}/fw.bin)'
 made_in_other=$'# in other/\nadd_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)\nadd_custom_target(merge DEPENDS m.bin)'
+declared='is made by a custom command, so name in DEPENDS the target that runs it'
+undeclared='is a file of the build tree, but nothing in the build says it makes it'
 cases=(
     # call                                      what the configure step does
     'MERGED m.bin'                              'OUTPUT <file> is missing'
     'OUTPUT h.txt'                              'MERGED <file> is missing'
     'OUTPUT MERGED m.bin'                       'OUTPUT <file> is missing'
-    'OUTPUT h.txt MERGED m.bin BOGUS x'         'unknown keyword BOGUS'
-    'OUTPUT h.txt extra.txt MERGED m.bin'       "OUTPUT takes one file, but 'extra.txt' follows 'h.txt'"
-    'OUTPUT h.txt MERGED m.bin other.bin'       "MERGED takes one file, but 'other.bin' follows 'm.bin'"
+    'OUTPUT h.txt MERGED m.bin BOGUS x'         "what is 'BOGUS x'?"
+    'OUTPUT h.txt extra.txt MERGED m.bin'       "what is 'extra.txt'? OUTPUT and MERGED take one file each"
+    'OUTPUT h.txt MERGED m.bin other.bin'       "what is 'other.bin'?"
     'OUTPUT h.txt OUTPUT i.txt MERGED m.bin'    'OUTPUT is given twice'
-    'h.txt OUTPUT h.txt MERGED m.bin'           "'h.txt' comes before any keyword"
+    'h.txt OUTPUT h.txt MERGED m.bin'           "what is 'h.txt'?"
     'OUTPUT m.bin MERGED ./m.bin'               'OUTPUT and MERGED are the same file'
 
     # Two rules for one OUTPUT, however far apart; two OUTPUTs are two.
@@ -59,87 +63,97 @@ pagetop_add_header_page(OUTPUT ./h.txt MERGED $source_bin)"
 pagetop_add_header_page(OUTPUT ../h.txt MERGED $source_bin)"
     'another call writes OUTPUT'
 
-    # A custom target that writes MERGED without saying so.
-    "$made_by_merge
-pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
-    'the custom target merge in DEPENDS does not list MERGED m.bin in its BYPRODUCTS'
-    "$declared_by_merge
-pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
-    taken
-    # One that writes something else: MERGED is a file of its own.
-    "$made_by_merge
-pagetop_add_header_page(OUTPUT h.txt MERGED made-before.bin DEPENDS merge)"
-    'the custom target merge in DEPENDS does not list MERGED made-before.bin in its BYPRODUCTS'
-    "$made_by_merge
-pagetop_add_header_page(OUTPUT h.txt MERGED made-before.bin DEPENDS merge made-before.bin)"
-    taken
-    # Every item of DEPENDS counts.
-    "$made_by_merge
-pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS extra.txt merge)"
-    'the custom target merge in DEPENDS does not list MERGED m.bin in its BYPRODUCTS'
-    "$declared_by_merge
-pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge extra.txt)"
-    taken
-    "$declared_by_merge
-pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge missing.txt)"
-    'DEPENDS missing.txt is neither a target nor a file'
-
-    # A file of the build tree that nothing declares.
-    'OUTPUT h.txt MERGED m.bin'                 'is a file of the build tree, but nothing in the build says it makes it'
-    'OUTPUT h.txt MERGED made-before.bin'       'is a file of the build tree, but nothing in the build says it makes it'
-    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin' taken
-    'OUTPUT h.txt MERGED m.bin DEPENDS m.bin'   'named in DEPENDS as a file made before the build, does not exist'
-    "$declared_by_merge
+    # The build makes it: a command of this directory or another, named by
+    # the target that runs it, a target added for it where none does.
+    "$command
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin)"
+    "$declared; where no target does, add one: add_custom_target(<name> DEPENDS"
+    "$command
+add_custom_target(merge DEPENDS m.bin)
 pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
     taken
-    # A source file, or one outside both trees.
-    "OUTPUT h.txt MERGED $source_bin"           taken
-    'OUTPUT h.txt MERGED /no/such/folder/m.bin' 'MERGED /no/such/folder/m.bin does not exist, and nothing in the build says it makes it'
-    $'# in-source\npagetop_add_header_page(OUTPUT h.txt MERGED source.bin)'
-    taken
-
-    # An executable beside a file outside the build tree, which may be a
-    # source or its step's output: which, the call must say.
-    "$fw
-pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS fw)"
-    'is outside the build tree, and DEPENDS names the executable or library fw'
-    "$fw
-pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS fw $source_bin)"
-    taken
-    "$fw
-add_custom_command(TARGET fw POST_BUILD COMMAND \${CMAKE_COMMAND} -E touch $outside_bin BYPRODUCTS $outside_bin)
-pagetop_add_header_page(OUTPUT h.txt MERGED $outside_bin DEPENDS fw)"
-    taken
-
-    # A command of another folder: its target is named, not the file.
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin)
 $made_in_other"
-    'is made by a command in'
+    "$declared"
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS other/m.bin)
 $made_in_other"
-    'is made by a command in'
+    "$declared"
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
 $made_in_other"
     taken
+    "# folder ;x
+pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin)
+$made_in_other"
+    "$declared"
+    "# folder ;x
+pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
+$made_in_other"
+    taken
+    # Said GENERATED by hand, with no maker named: on CMake 3.20 and later,
+    # under the project's policies, which are 3.18's, that declares nothing.
+    "set_source_files_properties(\${CMAKE_CURRENT_BINARY_DIR}/m.bin PROPERTIES GENERATED TRUE)
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin)"
+    "$(at_least 3.20 && echo "$undeclared" || echo "$declared")"
+    # A custom target, which need not list the file in its BYPRODUCTS.
+    "$merge
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
+    taken
+    # An executable's or library's step, or the executable itself, by any
+    # name; in an in-source build too.
+    "$fw
+$post_build
+pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin DEPENDS fw)"
+    taken
+    "# in-source
+$fw
+$post_build
+pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin DEPENDS fw)"
+    taken
+    "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED fw DEPENDS fw)"
+    taken
+    "enable_language(C)
+file(WRITE \${CMAKE_BINARY_DIR}/lib.c \"int f(void) { return 0; }\")
+add_library(lib STATIC \${CMAKE_BINARY_DIR}/lib.c)
+add_custom_command(TARGET lib POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TARGET_FILE:lib> lib.bin)
+pagetop_add_header_page(OUTPUT h.txt MERGED lib.bin DEPENDS lib)"
+    taken
+    # A file of the build tree that nothing declares: CMake's, named
+    # itself, by any spelling.
+    'OUTPUT h.txt MERGED made-before.bin'       "$undeclared"
+    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin' taken
+    'OUTPUT h.txt MERGED made-before.bin DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/./made-before.bin' taken
+    "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin)"
+    "$undeclared"
+    'OUTPUT h.txt MERGED m.bin DEPENDS m.bin'   'named in DEPENDS as a file CMake writes before the build, does not exist'
+    # Nothing in the build: a source, a file outside the build tree, one
+    # beside it whose folder's name begins with the build folder's.
+    "OUTPUT h.txt MERGED $source_bin"           taken
+    $'# in-source\npagetop_add_header_page(OUTPUT h.txt MERGED source.bin)'
+    taken
+    'OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}-inputs/m.bin' taken
+    'OUTPUT h.txt MERGED /no/such/folder/m.bin' 'MERGED /no/such/folder/m.bin does not exist, and nothing in the build says it makes it'
+
+    # Files besides: with spaces, made by a command of the directory; names
+    # that are neither targets nor files, a folder among them.
+    "OUTPUT h.txt MERGED $source_bin DEPENDS extra.txt \"extra file.txt\"" taken
+    "$command
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS m.bin)"
+    taken
+    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
+    "# in other/
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS \${CMAKE_SOURCE_DIR}/other)"
+    'is neither a target nor a file'
 
     # No pagetop to run.
     $'# no pagetop\npagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_SOURCE_DIR}/source.bin)'
     'there is no pagetop::pagetop-file to run'
 
-    # Names that are neither targets nor files.
-    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
-
-    # Odd names: brackets, and a ';' in the project's folder.
+    # Odd names: brackets and ';'.
     'OUTPUT h]]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' taken
     'OUTPUT h]=]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]=]x.bin DEPENDS ${CMAKE_SOURCE_DIR}/source]=]x.bin extra.txt' taken
-    "# folder ;x
-pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin)
-$made_in_other"
-    'is made by a command in'
-    "# folder ;x
-pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
-$made_in_other"
-    taken
+    'OUTPUT h.txt MERGED "${CMAKE_SOURCE_DIR}/source;x.bin"' taken
 
     # The caller's variables are the caller's business, and a wrapper's
     # parsed arguments too.
@@ -158,8 +172,15 @@ if at_least 3.24; then
         'OUTPUT h.txt MERGED $<CONFIG>/m.bin'   'MERGED $<CONFIG>/m.bin holds a generator expression, so name its maker in DEPENDS'
         # Named itself, it is still a file CMake cannot look at.
         'OUTPUT h.txt MERGED $<CONFIG>/m.bin DEPENDS $<CONFIG>/m.bin' 'holds a generator expression, so name its maker in DEPENDS'
-        "$declared_by_merge
+        "$merge
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<CONFIG>/m.bin DEPENDS merge)"
+        taken
+        # An expression that names a target names the maker.
+        "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE:fw>)"
+        taken
+        "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE_DIR:fw>/fw.bin)"
         taken
     )
 fi
@@ -168,28 +189,36 @@ fi
 if at_least 3.20; then
     cases+=(
         "pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)
-cmake_language(DEFER CALL pagetop_add_header_page OUTPUT i.txt MERGED m.bin)"
-        'is a file of the build tree, but nothing in the build says it makes it'
+cmake_language(DEFER CALL pagetop_add_header_page OUTPUT i.txt MERGED made-before.bin)"
+        "$undeclared"
     )
 fi
 # A maker defined after the call: CMake before 3.20 checks a call where it
-# stands, later ones once every folder is read.
-late=taken
-at_least 3.20 || late='DEPENDS merge is neither a target nor a file (CMake 3.1'
+# stands, later ones once every directory is read. A folder of the maker's
+# name is no maker.
+late=taken late_other=taken
+if ! at_least 3.20; then
+    late='DEPENDS merge is neither a target nor a file (CMake 3.1'
+    late_other='DEPENDS other is neither a target nor a file (CMake 3.1'
+fi
 cases+=(
     "pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)
-$declared_by_merge"
+$merge"
     "$late"
+    "pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS other)
+add_custom_target(other COMMAND \${CMAKE_COMMAND} -E touch m.bin)"
+    "$late_other"
 )
 # The caller's policies are not the function's. CMake 4 takes no version
 # before 3.5.
 at_least 4.0 || cases+=("# minimum 3.2
 pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)" taken)
-# Every keyword of add_custom_command, which must not pass for a target or
-# a file in DEPENDS.
-for keyword in APPEND ARGS BYPRODUCTS CODEGEN COMMAND COMMAND_EXPAND_LISTS COMMENT DEPENDS_EXPLICIT_ONLY \
-    DEPFILE IMPLICIT_DEPENDS JOB_POOL JOB_SERVER_AWARE MAIN_DEPENDENCY POST_BUILD PRE_BUILD PRE_LINK \
-    TARGET USES_TERMINAL VERBATIM WORKING_DIRECTORY; do
+# Every keyword of add_custom_command, as the function lists them, which
+# must not pass for a target or a file in DEPENDS.
+keywords=$(sed -n '/set(command_keywords/,/)/p' "$source/cmake/pagetop_add_header_page.cmake" |
+    sed 's/.*set(command_keywords//; s/).*//' | tr -s ' \n' '\n' | grep .)
+[ "$(wc -l <<<"$keywords")" -gt 10 ] || stop "no keywords read from the function: $keywords"
+for keyword in $keywords; do
     cases+=("OUTPUT h.txt MERGED m.bin DEPENDS merge $keyword x" "$keyword is not one of its keywords")
 done
 
@@ -202,10 +231,11 @@ for ((k = 0; k < ${#cases[@]}; k += 2)); do
     [[ $call != *'# in-source'* ]] || build=$project
     minimum=3.18
     [[ $call != *'# minimum '* ]] || minimum=$(sed -n 's/^# minimum //p' <<<"$call")
-    mkdir -p "$project/other"
-    for file in source.bin 'source]]x.bin' 'source]=]x.bin' extra.txt; do
+    mkdir -p "$project/other" "$build-inputs"
+    for file in source.bin 'source]]x.bin' 'source]=]x.bin' 'source;x.bin' extra.txt 'extra file.txt'; do
         printf x >"$project/$file"
     done
+    printf x >"$build-inputs/m.bin"
     {
         echo "cmake_minimum_required(VERSION $minimum)"
         echo "project(calls LANGUAGES NONE)"

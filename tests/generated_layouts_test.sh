@@ -3,15 +3,26 @@
 # SPDX-License-Identifier: MIT
 # Consumer projects made at random from a seed, each calling
 # pagetop_add_header_page in a layout of its own: how and where the merged
-# file is made, where the call stands and what it names in DEPENDS, odd
-# characters in the paths, $<CONFIG>, a wrapper function, a deferred call,
-# an old cmake_minimum_required, an in-source build. An oracle, the README's table,
-# says whether the call is taken or refused, and how. A refused call must be
-# refused at configure time with the message the table gives. A taken one
-# is built, configured again, and its input edited (grown, shrunk,
-# rewritten at the same size, touched; its merged file deleted): after
-# every build the page is the header page of the merged file as it is
-# then, and a build with nothing changed writes nothing.
+# file is made (a custom command, a custom target, an executable's or a
+# static library's POST_BUILD step, the executable or library itself,
+# configure_file, a source, a file outside the build tree), where the call
+# stands and what it names in DEPENDS (the maker, MERGED however spelt,
+# targets that make nothing it reads, imported targets, files, a command's
+# output, a folder), odd characters in the paths, generator expressions in
+# MERGED, a wrapper function, a deferred call, old and new
+# cmake_minimum_required, an in-source build. An oracle, the README's
+# table, says whether the call is taken or refused, and how, and what the
+# rule then follows. A refused call must be refused at configure time with
+# the message the oracle gives; the layout is then mended as the message
+# says, and made afresh, until it is taken. A taken one is built,
+# configured again, and its input edited (grown, shrunk, rewritten at the
+# same size, touched; its merged file deleted): after every build the page
+# is the header page of the merged file as it is then, a build with
+# nothing changed writes nothing, and under Ninja does nothing where the
+# rule need not run at every build. The totals count what became of the
+# projects (taken, refused:<kind>, failed:<check>; "mended:" for a mended
+# layout), then the stale pages, the failed builds of taken calls and the
+# refusals whose advice, followed, fails.
 #
 # usage: generated_layouts_test.sh SEED COUNT [CMAKE [GENERATOR...]]
 #   SEED, COUNT  the projects SEED:0 to SEED:COUNT-1; a project is the same
@@ -35,22 +46,22 @@ if [ ${#generators[@]} -eq 0 ]; then
     ! command -v ninja >/dev/null || generators+=(Ninja "Ninja Multi-Config")
 fi
 version=$("$cmake" --version | sed -n '1s/^cmake version \([0-9]*\.[0-9]*\).*/\1/p')
-command -v cc >/dev/null || skip "needs cc, for the projects whose merged file an executable makes"
+command -v cc >/dev/null || skip "needs cc, for the projects whose merged file an executable or a library makes"
 
 # at_least VERSION: whether the CMake under test is VERSION or newer.
 at_least() {
     [ "$(printf '%s\n' "$1" "$version" | sort -V | head -n 1)" = "$1" ]
 }
 
-# What each kind of refusal says, as the README's table gives it.
+# What each kind of refusal says, right after the DEPENDS item or the
+# MERGED it names.
 declare -A refusal=(
-    [generator-expression]="holds a generator expression, so name its maker in DEPENDS"
-    [made-elsewhere]="is made by a command in"
-    [byproducts]="does not list MERGED"
-    [undeclared]="nothing in the build says it makes"
-    [outside]="is outside the build tree, and DEPENDS names the executable or library"
-    [missing]="does not exist, and nothing in the build says it makes it"
-    [not-a-target]="is neither a target nor a file"
+    [not-a-target]=" is neither a target nor a file"
+    [generator-expression]=" holds a generator expression, so name its maker in DEPENDS"
+    [declared]=" is made by a custom command, so name in DEPENDS the target that runs it"
+    [named-missing]=", named in DEPENDS as a file CMake writes before the build, does not exist"
+    [undeclared]=" is a file of the build tree, but nothing in the build says it makes it"
+    [missing]=" does not exist, and nothing in the build says it makes it"
 )
 
 # pagetop, built once: the projects run it, find it installed, or build it
@@ -62,6 +73,8 @@ declare -A refusal=(
 } >"$tmp/log" 2>&1 || stop "could not build pagetop"
 rm -f "$tmp/log"
 tool=$tmp/install/bin/pagetop
+# The version a consumer asks find_package for: this one's major.
+major=$(cut -d . -f 1 "$source/VERSION")
 work=$tmp
 
 # The generator: a linear congruential one, the same in every bash.
@@ -96,8 +109,25 @@ relative() {
     fi
 }
 
-# layout K: draws project K's layout into the variables below, and what
-# the oracle expects of it into $expect: "taken" or a kind of refusal.
+# names WORD: whether the layout's DEPENDS holds WORD.
+names() {
+    [[ " $depends " == *" $1 "* ]]
+}
+# add_name WORD, drop_name WORD: adds WORD to the layout's DEPENDS, or
+# takes it out.
+add_name() {
+    names "$1" || depends=${depends/#none/}${depends:+ }$1
+    depends=${depends# }
+}
+drop_name() {
+    local word kept=()
+    for word in $depends; do
+        [ "$word" = "$1" ] || kept+=("$word")
+    done
+    depends=${kept[*]:-none}
+}
+
+# layout K: draws project K's layout into the variables below.
 layout() {
     rng=$(((seed * 7919 + $1 * 104729 + 1) & 0x7fffffff))
     draw 2 # stir
@@ -107,9 +137,42 @@ layout() {
     pick minimum "${minimums[@]}"
     pick way prebuilt prebuilt prebuilt package package source
     pick way_folder . deps
-    pick kind command utility post-build-utility post-build-exe exe configure source outside
+    pick kind command utility post-build-utility post-build-exe post-build-lib exe lib configure source outside
+    # From CMake 3.24, MERGED may be a generator expression: $<CONFIG> in
+    # its path, or the folder or the file of the executable or library that
+    # makes it.
+    local multi=false
+    [ "$generator" != "Ninja Multi-Config" ] || multi=true
+    # Under a multi-config generator, an executable's or library's file has
+    # a folder per configuration, and each configuration's POST_BUILD step
+    # writes a file of its own, which only a generator expression names:
+    # one file for them all would hold whichever was built last, and as a
+    # byproduct would be made by both.
+    local per_config=false
+    case $kind in exe | lib | post-build-exe | post-build-lib) per_config=$multi ;; esac
+    genex_form=""
+    case $kind in configure | source | outside) ;; *)
+        if at_least 3.24 && { $per_config || chance 40; }; then
+            case $kind in
+            exe | lib) genex_form=target-file ;;
+            post-build-exe | post-build-lib) pick genex_form config target-folder ;;
+            *) genex_form=config ;;
+            esac
+        elif $per_config; then
+            kind=post-build-${kind#post-build-}
+        fi
+        ;;
+    esac
+    # CMake takes the executable's folder in no BYPRODUCTS.
     byproducts=false
-    case $kind in utility | post-build-*) ! chance 50 || byproducts=true ;; esac
+    case $kind/$genex_form in utility/* | post-build-*/ | post-build-*/config) ! chance 50 || byproducts=true ;; esac
+    ! $per_config || [ -n "$genex_form" ] || byproducts=false
+    # A file outside the build tree stands beside the project, or in a
+    # folder whose name begins with the build folder's, which no prefix
+    # test may take for the build tree. A POST_BUILD step may write there.
+    pick outside_folder beside build-inputs
+    made_outside=false
+    case $kind/$genex_form in post-build-*/ | post-build-*/config) ! chance 40 || made_outside=true ;; esac
     pick rule_folder . a b
     pick maker_folder . a b
     # The order in which the top folder takes in its own lines and the
@@ -118,159 +181,238 @@ layout() {
     pick order ". a b" ". b a" "a . b" "a b ." "b . a" "b a ."
     pick maker_first true false
     # Odd characters where CMake itself copes with them. It takes ']]' in no
-    # folder, nor in a file that a custom command of the build declares.
-    # It takes no ';' in a path it lists, such as a source file's; and
-    # Ninja reads no apostrophe in the depfile of a C source.
-    pick odd_name "" " x" "'s" "]]"
+    # folder, nor in a file that a custom command of the build declares. It
+    # takes a ';' in a file's name only where no list holds it, as in a
+    # source's or an outside file's that only the call names; and Ninja
+    # reads no apostrophe in the depfile of a C source.
+    pick odd_name "" " x" "'s" "]]" ";v"
     pick odd_output "" " y" "'t" "]]"
-    pick odd_source "" " s" "'u" ";v"
+    pick odd_source "" " s" "'u"
     pick odd_build "" " b" "'w"
     if [ "$kind" = command ] || [ "$kind" = configure ] || $byproducts; then
         [ "$odd_name" != "]]" ] || odd_name=" x"
         [ "$odd_output" != "]]" ] || odd_output=" y"
     fi
-    [ "$kind" != source ] || [ "$odd_source" != ";v" ] || odd_source=" s"
+    case $kind in source | outside) ;; *) [ "$odd_name" != ";v" ] || odd_name=" x" ;; esac
     in_source=false
-    [ "$odd_source" = ";v" ] || ! chance 10 || in_source=true
-    # A wrapper hands on its arguments through a CMake list, which ']]'
-    # does not survive.
+    ! chance 10 || in_source=true
+    # A wrapper hands on its arguments through a CMake list, which ']]' and
+    # ';' do not survive.
     wrapper=false
     ! chance 30 || wrapper=true
     if $wrapper; then
-        [ "$odd_name" != "]]" ] || odd_name=" x"
+        [[ $odd_name != "]]" && $odd_name != ";v" ]] || odd_name=" x"
         [ "$odd_output" != "]]" ] || odd_output=" y"
     fi
     # The call made from a deferred call of the project's own (CMake 3.20).
     deferred_call=false
     ! at_least 3.20 || ! chance 15 || deferred_call=true
     pick jobs 1 2
-    # How the call names MERGED: relative to its folder, absolute, or
-    # through a generator expression (CMake 3.24).
-    pick naming relative absolute
-    case $kind in
-    post-build-exe | exe) ! at_least 3.24 || ! chance 40 || naming=genex ;;
-    source | outside) naming=absolute ;;
-    esac
-    # Under a multi-config generator, an executable's file has a folder per
-    # configuration, which only a generator expression names.
-    if [ "$kind" = exe ] && [ "$generator" = "Ninja Multi-Config" ] && [ "$naming" != genex ]; then
-        if at_least 3.24; then naming=genex; else kind=post-build-exe; fi
-    fi
-    # Under a multi-config generator, each configuration's executable writes
-    # a merged file of its own, which only a generator expression names: one
-    # file for them all would hold whichever was built last, beside a page
-    # per configuration, and as a byproduct would be made by both.
-    if [ "$generator" = "Ninja Multi-Config" ] && [ "$kind" = post-build-exe ]; then
-        if at_least 3.24; then naming=genex; else byproducts=false; fi
-    fi
+    # How the call names MERGED where no expression names the executable or
+    # library: relative to its folder where the file is in the build tree,
+    # or absolute.
+    naming=absolute
+    case $kind in source | outside) ;; *) $made_outside || pick naming relative absolute ;; esac
     per_config_output=false
-    if at_least 3.24 && { [ "$naming" = genex ] || chance 20; }; then per_config_output=true; fi
+    if at_least 3.24 && { [ -n "$genex_form" ] || chance 20; }; then per_config_output=true; fi
     # A multi-config build of pagetop itself has a pagetop per
     # configuration, and so a page per configuration.
-    if [ "$generator" = "Ninja Multi-Config" ] && [ "$way" = source ]; then
+    if $multi && [ "$way" = source ]; then
         if at_least 3.24; then per_config_output=true; else way=prebuilt; fi
     fi
-    # DEPENDS: the maker, the merged file, targets that do not make it, and
-    # a file besides.
-    local has_maker=true
-    case $kind in configure | source | outside) has_maker=false ;; esac
-    # An executable or library in DEPENDS is taken for the maker: the
-    # table has it name the real one, and none for a file made before the
-    # build.
-    if $has_maker; then
-        pick depends none maker maker maker "maker merged" merged unrelated-utility "maker unrelated-exe" "maker extra"
-    elif [ "$kind" = configure ]; then
-        pick depends none none merged unrelated-utility "merged unrelated-utility"
-    else
-        # An executable beside a file outside the build tree. In an
-        # in-source build, every file is in the build tree, and the
-        # executable is taken on trust for the maker.
-        pick depends none none merged unrelated-utility "merged unrelated-utility" unrelated-exe "merged unrelated-exe"
-        ! $in_source || [[ $depends != *unrelated-exe* ]] || depends=none
-    fi
-    uses_c=false
-    case "$kind $depends" in *exe*) uses_c=true ;; esac
-    if $uses_c && [[ $generator == Ninja* ]] && [ "$odd_source" = "'u" ]; then odd_source=" s"; fi
-    # A generator expression names the merged file per configuration, or
-    # by the executable's folder, which CMake takes in no BYPRODUCTS.
-    genex_form=config
-    $byproducts || [ "$kind" != post-build-exe ] || pick genex_form config target-folder
 
-    # The oracle. "late": the maker stands after the call, which CMake
-    # before 3.20 checks where it stands.
+    # DEPENDS. The call takes a target there for the maker, which it cannot
+    # check. So where the build makes the file, the layouts name other
+    # targets only beside its maker; and an executable or library that does
+    # not make it only where the rule cannot follow that one's file in the
+    # maker's stead: beside an executable or library that does, or where
+    # the rule follows MERGED itself, which the build declares (as the call
+    # sees, through no expression) or DEPENDS names.
+    has_maker=true makes_file=false
+    case $kind in configure | source | outside) has_maker=false ;; esac
+    case $kind in exe | lib | post-build-exe | post-build-lib) makes_file=true ;; esac
+    maker_target=maker
+    ! $makes_file || maker_target=fw
+    depends=none
+    # An expression that names the executable or library names the maker
+    # where DEPENDS is empty.
+    ! $has_maker || ! chance "$([[ $genex_form == target-* ]] && echo 50 || echo 70)" || add_name maker
+    ! chance "$($has_maker && echo 20 || echo 45)" || add_name merged
+    if names maker || ! $has_maker; then
+        ! chance 15 || add_name unrelated-utility
+        local follows_merged=false
+        if $has_maker; then
+            if [ -z "$genex_form" ] && { [ "$kind" = command ] || $byproducts; }; then follows_merged=true; fi
+        elif names merged; then
+            follows_merged=true
+        fi
+        if $makes_file || $follows_merged; then
+            ! chance 15 || add_name unrelated-exe
+        fi
+    fi
+    ! chance 15 || add_name extra
+    ! chance 10 || add_name made
+    ! chance 15 || add_name imported
+    ! chance 4 || add_name folder
+    # MERGED in DEPENDS, spelt as in MERGED, absolute, relative to the
+    # call's folder, with './', or through '../' and the folder's own name.
+    pick spelling same absolute relative dot up
+    [ -z "$genex_form" ] || spelling=same
+    pick extra_name extra.txt "extra file.txt"
+    pick made_name made.txt "made file.txt"
+    pick imported ext::tool ext::headers
+    # Nor does CMake take ']]' in an OUTPUT whose command depends on another
+    # command's output of its folder.
+    ! names made || [ "$odd_output" != "]]" ] || odd_output=" y"
+    uses_c=$makes_file
+    ! names unrelated-exe || uses_c=true
+    if $uses_c && [[ $generator == Ninja* ]] && [ "$odd_source" = "'u" ]; then odd_source=" s"; fi
+    phase=""
+}
+
+# oracle: what the README's table makes of the layout: $expect, "taken" or
+# a kind of refusal, with $culprit, the DEPENDS item refused; $follows,
+# what the rule runs after: "merged", "file" (an executable's or library's)
+# or "always"; $ninja_idle, whether a Ninja build with nothing changed must
+# do nothing; $unseen, whether the call cannot see the maker.
+oracle() {
+    # The maker stands after the call, which CMake before 3.20 checks where
+    # it stands, and so does not see it.
     local late=false
     if [ "$maker_folder" = "$rule_folder" ]; then
         $maker_first || late=true
     elif [[ $order == *"$rule_folder"*"$maker_folder"* ]]; then
         late=true
     fi
-    local deferred=true
-    at_least 3.20 || deferred=false
-    local declared=false in_build=true exists=false
+    unseen=false
+    at_least 3.20 || ! $late || unseen=true
+    local maker_named=false genex=false named_merged=false
+    names maker && maker_named=true
+    [ -z "$genex_form" ] || genex=true
+    # $<TARGET_FILE:fw> and $<TARGET_FILE_DIR:fw> name their maker where
+    # DEPENDS names nothing.
+    [[ $genex_form != target-* || $depends != none ]] || maker_named=true
+    # An executable that is no target yet: its name, in its own folder, is
+    # a path, the path of MERGED.
+    if $unseen && $maker_named && [ "$kind" = exe ] && [ "$maker_folder" = "$rule_folder" ] && ! $genex; then
+        named_merged=true
+    fi
+    culprit=""
+    local word
+    for word in $depends; do
+        [ -z "$culprit" ] || break
+        case $word in
+        maker) ! $unseen || $named_merged || culprit=$maker_target ;;
+        folder) culprit=CMakeFiles ;;
+        esac
+    done
+    # Imported targets make nothing here, and count for nothing.
+    local targets=false file_makers=false
+    if $maker_named && ! $unseen; then
+        targets=true
+        file_makers=$makes_file
+    fi
+    ! names unrelated-utility || targets=true
+    if names unrelated-exe; then targets=true file_makers=true; fi
+    local declared=false exists=false in_build=true
     case $kind in
     command) declared=true ;;
     utility | post-build-*) declared=$byproducts ;;
     configure) exists=true ;;
-    source | outside) in_build=false exists=true ;;
+    source | outside) exists=true in_build=false ;;
     esac
+    ! $made_outside || in_build=false
+    # An in-source build's files count as sources.
     ! $in_source || in_build=false
-    if ! $deferred && $late; then
+    if $unseen; then
         declared=false
         [ "$kind" != configure ] || exists=false
     fi
-    local file_maker=false utility_maker=false named_merged=false
-    case " $depends " in *" maker "*)
-        case $kind in post-build-exe | exe) file_maker=true ;; *) utility_maker=true ;; esac ;;
-    esac
-    case " $depends " in *" unrelated-exe "*) file_maker=true ;; esac
-    case " $depends " in *" unrelated-utility "*) utility_maker=true ;; esac
-    case " $depends " in *" merged "*) named_merged=true ;; esac
-    if ! $deferred && $late && [[ " $depends " == *" maker "* ]]; then
+    ! names merged || $genex || named_merged=true
+    if [ -n "$culprit" ]; then
         expect=not-a-target
-    elif [ "$naming" = genex ]; then
-        # Nothing checks a generator expression but for its maker: one that
-        # is not the real one may fail the build, but must not pass it with
-        # a wrong page.
-        if ! $file_maker && ! $utility_maker; then
-            expect=generator-expression
-        elif [[ " $depends " == *" maker "* ]] || $declared; then
-            expect=taken
-        else
-            expect=unchecked
-        fi
-    elif $declared; then
-        if [ "$maker_folder" = "$rule_folder" ] || [[ " $depends " == *" maker "* ]]; then
-            expect=taken
-        else
-            expect=made-elsewhere
-        fi
-    elif $utility_maker && ! $named_merged; then
-        expect=byproducts
-    elif $file_maker && ! $in_build && ! $in_source && ! $named_merged; then
-        expect=outside
-    elif $file_maker; then
-        expect=taken
-    elif $named_merged; then
-        if $exists; then expect=taken; else expect=missing; fi
-    elif $in_build; then
+    elif $genex && ! $targets; then
+        expect=generator-expression
+    elif $declared && ! $targets; then
+        expect=declared
+    elif $named_merged && ! $declared && ! $exists; then
+        expect="named-missing"
+    elif ! $targets && ! $named_merged && ! $declared && $in_build; then
         expect=undeclared
-    elif $exists; then
-        expect=taken
-    else
+    elif ! $targets && ! $declared && ! $exists; then
         expect=missing
+    else
+        expect=taken
     fi
-    # CMake copes with a ';' in the source folder only as far as the
-    # configure step: no build goes without its files made again.
-    if [ "$odd_source" = ";v" ] && [[ $expect == taken || $expect == unchecked ]]; then odd_source=" s"; fi
+    if $genex; then
+        follows=always
+        ! $file_makers || follows="file"
+    elif $declared || $named_merged || ! $targets; then
+        follows=merged
+        # Make reads a ';' in a file name as the start of a recipe.
+        [[ $odd_name != *";"* || $generator == Ninja* ]] || follows=always
+    elif $file_makers; then
+        follows="file"
+    else
+        follows=always
+    fi
+    # A custom target with a COMMAND, or with a POST_BUILD step, runs at
+    # every build.
+    ninja_idle=false
+    case $kind in utility | post-build-utility) ;; *)
+        [[ $generator != Ninja* || $follows = always ]] || names unrelated-utility || ninja_idle=true
+        ;;
+    esac
+}
+
+# unlate: puts the maker's lines before the call's.
+unlate() {
+    maker_first=true
+    [[ $order != *"$rule_folder"*"$maker_folder"* ]] ||
+        order=$(tr "$rule_folder$maker_folder" "$maker_folder$rule_folder" <<<"$order")
+}
+
+# mend: mends the layout as the message of its refusal says.
+mend() {
+    case $expect in
+    not-a-target)
+        # A folder is taken out; a maker that comes too late, moved up.
+        if [ "$culprit" = CMakeFiles ]; then drop_name folder; else unlate; fi
+        ;;
+    named-missing)
+        # Where the call cannot see the maker, or the lines CMake writes
+        # the file by, they move up; else its maker instead.
+        if $unseen; then
+            unlate
+        else
+            drop_name merged
+            add_name maker
+        fi
+        ;;
+    undeclared)
+        # Made by the build: its maker. Written by CMake: MERGED itself.
+        if $has_maker; then add_name maker; else add_name merged; fi
+        ;;
+    *)
+        # Its maker; or, for a file CMake writes, the lines that write it
+        # before the call.
+        if $has_maker; then add_name maker; else unlate; fi
+        ;;
+    esac
+    phase=mended:
 }
 
 # describe: one line on the layout.
 describe() {
-    printf '%s, %s, min %s, pagetop by %s in %s, merged by %s in %s%s, rule in %s%s, folders %s, MERGED %s, DEPENDS %s%s%s, names [%s] [%s] [%s] [%s]: expect %s' \
-        "$generator" "$version" "$minimum" "$way" "$way_folder" "$kind" "$maker_folder" \
+    local merged_where=$maker_folder
+    case $kind in source) merged_where=source ;; outside) merged_where=$outside_folder ;; esac
+    ! $made_outside || merged_where=$outside_folder
+    printf '%s%s, %s, min %s, pagetop by %s in %s, merged by %s in %s%s, rule in %s%s, folders %s, MERGED %s%s, DEPENDS %s (MERGED spelt %s; %s, %s, %s)%s%s, names [%s] [%s] [%s] [%s]: expect %s, follows %s' \
+        "${phase:+mended, }" "$generator" "$version" "$minimum" "$way" "$way_folder" "$kind" "$merged_where" \
         "$($byproducts && echo ' with BYPRODUCTS')" "$rule_folder" "$($maker_first || echo ' before it')" "$order" \
-        "$naming" "$depends" "$($wrapper && echo ', wrapper')$($deferred_call && echo ', deferred')" "$($in_source && echo ', in-source')" \
-        "$odd_name" "$odd_output" "$odd_source" "$odd_build" "$expect"
+        "$naming" "${genex_form:+ $genex_form}" "$depends" "$spelling" "$extra_name" "$made_name" "$imported" \
+        "$($wrapper && echo ', wrapper')$($deferred_call && echo ', deferred')" "$($in_source && echo ', in-source')" \
+        "$odd_name" "$odd_output" "$odd_source" "$odd_build" "$expect" "$follows"
 }
 
 # quote TEXT: TEXT as a quoted CMake argument.
@@ -278,61 +420,77 @@ quote() {
     printf '"%s"' "$1"
 }
 
-# write_project DIR: writes the layout's project into DIR, its input into
-# $input, and sets $merged_path to the file the test edits.
+# write_project: writes the layout's project into $src, its input into
+# $input, and sets $merged_path to the file the test edits and $merged_seen
+# to MERGED as CMake reads it.
 write_project() {
-    local src=$1 folder
-    mkdir -p "$src/a" "$src/b" "$src/deps"
+    local folder
+    mkdir -p "$src/a" "$src/b" "$src/deps" "$src/unrelated" "$root/input"
+    head -c 100 /dev/urandom >"$input"
     local languages=NONE
     ! $uses_c || languages=C
     local name="merged$odd_name.bin" output="pages$odd_output/header$odd_output.txt"
     ! $per_config_output || output="pages$odd_output/\$<CONFIG>/header$odd_output.txt"
-    local maker_dir="\${CMAKE_BINARY_DIR}/$maker_folder"
-    [ "$maker_folder" != . ] || maker_dir="\${CMAKE_BINARY_DIR}"
-    # How the call names MERGED, and the file as CMake's probe names it.
-    local merged probe_merged
-    case $kind in
-    source) merged="\${CMAKE_SOURCE_DIR}/$name" ;;
-    outside) merged="$root/outside/$name" ;;
-    exe)
-        if [ "$naming" = genex ]; then merged="\$<TARGET_FILE:fw>"; else merged="$maker_dir/fw"; fi
-        ;;
+    # The merged file's folder, as CMake and as this script name it, and
+    # its path from there.
+    local folder_cmake='${CMAKE_BINARY_DIR}' folder_path=$build outside_cmake outside_path
+    [ "$maker_folder" = . ] || folder_cmake+="/$maker_folder" folder_path+="/$maker_folder"
+    if [ "$outside_folder" = beside ]; then
+        outside_cmake=$root/outside outside_path=$root/outside
+    else
+        outside_cmake='${CMAKE_BINARY_DIR}-inputs' outside_path=$build-inputs
+    fi
+    if [ "$kind" = source ]; then
+        folder_cmake='${CMAKE_SOURCE_DIR}' folder_path=$src
+    elif [ "$kind" = outside ] || $made_outside; then
+        folder_cmake=$outside_cmake folder_path=$outside_path
+    fi
+    local file=$name
+    case $kind in exe) file=fw ;; lib) file=libfw.a ;; esac
+    [ "$genex_form" != config ] || file="\$<CONFIG>/$name"
+    # How the call names MERGED, and how DEPENDS names it.
+    local merged spelt rule_path=$build
+    [ "$rule_folder" = . ] || rule_path+="/$rule_folder"
+    case $genex_form in
+    target-file) merged='$<TARGET_FILE:fw>' ;;
+    target-folder) merged="\$<TARGET_FILE_DIR:fw>/$name" ;;
     *)
-        if [ "$naming" = genex ] && [ "$genex_form" = target-folder ]; then
-            merged="\$<TARGET_FILE_DIR:fw>/$name"
-        elif [ "$naming" = genex ]; then
-            name="\$<CONFIG>/$name"
-            merged="$maker_dir/$name"
-        elif [ "$naming" = absolute ]; then
-            merged="$maker_dir/$name"
-        else
-            merged=$(relative "$rule_folder" "$maker_folder")/$name
-        fi
+        merged="$folder_cmake/$file"
+        [ "$naming" != relative ] || merged="$(relative "$rule_folder" "$maker_folder")/$file"
         ;;
     esac
-    probe_merged=$merged
+    spelt=$merged
+    if [ -z "$genex_form" ] && [ "$spelling" != same ]; then
+        spelt=$(realpath -ms --relative-to="$rule_path" "$folder_path/$file")
+        case $spelling in
+        absolute) spelt=$folder_path/$file ;;
+        dot) spelt=./$spelt ;;
+        up) spelt=../$(basename "$rule_path")/$spelt ;;
+        esac
+    fi
+    merged_seen=${merged//'${CMAKE_BINARY_DIR}'/"$build"}
+    merged_seen=${merged_seen//'${CMAKE_SOURCE_DIR}'/"$src"}
+    local probe_merged=$merged
     case $probe_merged in /* | '${'* | '$<'*) ;; *) probe_merged="\${CMAKE_CURRENT_BINARY_DIR}/$merged" ;; esac
-    case $kind in
-    source) merged_path=$src/$name ;;
-    outside) merged_path=$root/outside/$name ;;
-    *) merged_path=$input ;;
+    merged_path=$input
+    case $kind in source | outside)
+        merged_path=$folder_path/$name
+        mkdir -p "$folder_path"
+        cp "$input" "$merged_path"
+        ;;
     esac
-    mkdir -p "$root/outside"
-    head -c 100 /dev/urandom >"$input"
-    [ "$kind" != source ] || cp "$input" "$src/$name"
-    [ "$kind" != outside ] || cp "$input" "$root/outside/$name"
 
     # The maker's lines, in the maker's folder.
-    local maker_lines="" maker_target=maker
-    case $kind in *exe) maker_target=fw ;; esac
-    local write
-    write="\${CMAKE_COMMAND} -E copy_if_different $(quote "$input") $(quote "$name")"
-    local byproduct=""
-    ! $byproducts || byproduct="BYPRODUCTS $(quote "$name")"
+    local maker_lines="" to=$file
+    ! $made_outside || to="$outside_cmake/$file"
+    [ "$genex_form" != target-folder ] || to="\$<TARGET_FILE_DIR:fw>/$name"
+    local write byproduct=""
+    write="\${CMAKE_COMMAND} -E copy_if_different $(quote "$input") $(quote "$to")"
+    ! $byproducts || byproduct="BYPRODUCTS $(quote "$to")"
     case $kind in
     command)
-        maker_lines="add_custom_command(OUTPUT $(quote "$name") COMMAND $write DEPENDS $(quote "$input") VERBATIM)
-add_custom_target(maker DEPENDS $(quote "$name"))"
+        maker_lines="add_custom_command(OUTPUT $(quote "$to") COMMAND $write DEPENDS $(quote "$input") VERBATIM)
+add_custom_target(maker DEPENDS $(quote "$to"))"
         ;;
     utility)
         maker_lines="add_custom_target(maker COMMAND $write $byproduct VERBATIM)"
@@ -341,45 +499,52 @@ add_custom_target(maker DEPENDS $(quote "$name"))"
         maker_lines="add_custom_target(maker)
 add_custom_command(TARGET maker POST_BUILD COMMAND $write $byproduct VERBATIM)"
         ;;
-    post-build-exe | exe)
+    exe | lib | post-build-*)
         printf '__asm__(".section .rodata\\n.incbin \\"%s\\"\\n.previous");\nint main(void) { return 0; }\n' \
             "$input" >"$src/$maker_folder/main.c"
-        maker_lines="add_executable(fw main.c)
+        maker_lines="add_executable(fw main.c)"
+        case $kind in *lib) maker_lines="add_library(fw STATIC main.c)" ;; esac
+        maker_lines+="
 set_source_files_properties(main.c PROPERTIES OBJECT_DEPENDS $(quote "$input"))"
-        if [ "$kind" = post-build-exe ]; then
-            local to
-            to=$(quote "$name")
-            [ "$genex_form $naming" != "target-folder genex" ] || to=$(quote "\$<TARGET_FILE_DIR:fw>/$name")
-            [ -z "$byproduct" ] || byproduct="BYPRODUCTS $to"
+        case $kind in post-build-*)
             maker_lines+="
-add_custom_command(TARGET fw POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TARGET_FILE:fw> $to $byproduct VERBATIM)"
-        fi
+add_custom_command(TARGET fw POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TARGET_FILE:fw> $(quote "$to") $byproduct VERBATIM)"
+            ;;
+        esac
         ;;
     configure)
-        maker_lines="configure_file($(quote "$input") $(quote "$name") COPYONLY)"
+        maker_lines="configure_file($(quote "$input") $(quote "$to") COPYONLY)"
         ;;
     esac
 
-    # The call, and the target that builds the page.
-    local named=() word
+    # The call, and the target that builds the page. A command's output
+    # that DEPENDS names comes before the call, which is where CMake before
+    # 3.20 looks for it.
+    local named=() word rule_lines=""
     for word in $depends; do
         case $word in
         maker) named+=("$maker_target") ;;
-        merged) named+=("$(quote "$merged")") ;;
+        merged) named+=("$(quote "$spelt")") ;;
         unrelated-utility) named+=(unrelated_utility) ;;
         unrelated-exe) named+=(unrelated_exe) ;;
-        extra) named+=(extra.txt) && echo extra >"$src/$rule_folder/extra.txt" ;;
+        extra) named+=("$(quote "$extra_name")") && echo extra >"$src/$rule_folder/$extra_name" ;;
+        made)
+            named+=("$(quote "$made_name")")
+            rule_lines="add_custom_command(OUTPUT $(quote "$made_name") COMMAND \${CMAKE_COMMAND} -E touch $(quote "$made_name") VERBATIM)
+"
+            ;;
+        imported) named+=("$imported") ;;
+        folder) named+=(CMakeFiles) ;;
         esac
     done
     local call=pagetop_add_header_page
     ! $wrapper || call=firmware_header_page
     local arguments
     arguments="OUTPUT $(quote "$output") MERGED $(quote "$merged")${named[*]:+ DEPENDS ${named[*]}}"
-    local rule_lines
     if $deferred_call; then
-        rule_lines="cmake_language(DEFER CALL $call $arguments)"
+        rule_lines+="cmake_language(DEFER CALL $call $arguments)"
     else
-        rule_lines="$call($arguments)"
+        rule_lines+="$call($arguments)"
     fi
     rule_lines+="
 add_custom_target(page ALL DEPENDS $(quote "$output"))
@@ -409,7 +574,7 @@ endif()"
     local take
     case $way in
     prebuilt) take="add_subdirectory($(quote "$source") pagetop)" ;;
-    package) take="find_package(pagetop 1.0 CONFIG REQUIRED)" ;;
+    package) take="find_package(pagetop $major.0 CONFIG REQUIRED)" ;;
     source) take="add_subdirectory($(quote "$source") pagetop)" ;;
     esac
     echo "$take" >"$src/deps/CMakeLists.txt"
@@ -444,9 +609,12 @@ function(firmware_header_page)
     endif()
     pagetop_add_header_page(OUTPUT "${arg_OUTPUT}" MERGED "${arg_MERGED}" ${depends})
 endfunction()
+# Imported targets, which make nothing here.
+add_executable(ext::tool IMPORTED GLOBAL)
+set_target_properties(ext::tool PROPERTIES IMPORTED_LOCATION "${CMAKE_COMMAND}")
+add_library(ext::headers INTERFACE IMPORTED GLOBAL)
 END
         # Targets that make nothing the page reads, in a folder of their own.
-        mkdir -p "$src/unrelated"
         if $uses_c; then
             echo 'int main(void) { return 0; }' >"$src/unrelated/unrelated.c"
             echo "add_executable(unrelated_exe unrelated.c)" >>"$src/unrelated/CMakeLists.txt"
@@ -487,15 +655,9 @@ check_pages() {
 }
 
 # failed KIND DETAIL: the project failed a check of KIND.
-# A call the table cannot check (expect "unchecked") may fail its build or
-# write its page again: that is counted, not failed. A wrong page is not.
 failed() {
-    if [ "$expect" = unchecked ] && [ "$1" != wrong-page ]; then
-        results+=("unchecked:$1")
-    else
-        results+=("$1")
-        fail "$(describe): $1: $2"
-    fi
+    results+=("${phase}failed:$1")
+    fail "$(describe): $1: $2"
 }
 
 # edit HOW: changes the file the build takes in, HOW: grow, shrink, same
@@ -510,57 +672,44 @@ edit() {
     esac
 }
 
-# project K: makes, configures and builds project K, and records in
-# $results what became of it.
-project() {
-    local k=$1 config configs
-    layout "$k"
-    context="project $seed:$k"
-    root=$work/project$k
-    # The project's own log and time marker, apart from the others'.
-    tmp=$root/tmp
-    mkdir -p "$tmp"
-    input=$root/input/in.bin
-    local src=$root/src$odd_source
-    build=$root/build$odd_build
-    ! $in_source || build=$src
-    mkdir -p "$root/input"
-    write_project "$src"
-    configs=(Release)
-    [ "$generator" != "Ninja Multi-Config" ] || configs=(Release Debug)
-    local args=(-G "$generator" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=$work/install")
-    [ "$way" != prebuilt ] || args+=("-DPAGETOP_HOST_EXECUTABLE=$tool")
-    [ "$generator" != "Ninja Multi-Config" ] || args+=("-DCMAKE_CONFIGURATION_TYPES=Release;Debug")
-    results=()
-    if ! "$cmake" -S "$src" -B "$build" "${args[@]}" >"$tmp/log" 2>&1; then
-        local refused=false
-        ! grep -q '^  pagetop_add_header_page' "$tmp/log" || refused=true
-        if [ "$expect" = unchecked ] && $refused; then
-            results+=("unchecked:refused")
-        elif [ "$expect" = taken ] || [ "$expect" = unchecked ]; then
-            if $refused; then
-                failed refused "refused a call the table takes"
-            else
-                failed configure "the configure step failed"
-            fi
-        elif $refused && tr -s ' \n' '  ' <"$tmp/log" | grep -qF "${refusal[$expect]}"; then
-            results+=("refused:$expect")
-        else
-            failed wrong-refusal "the configure step does not say '${refusal[$expect]}'"
+# configure: makes the layout's project afresh and configures it; true
+# where the call is taken as the oracle says, false where it is refused
+# (as the oracle says, with $refused_right, or not).
+configure() {
+    rm -rf "$src" "$build" "$build-inputs" "$root/outside"
+    write_project
+    refused_right=false
+    if "$cmake" -S "$src" -B "$build" "${args[@]}" >"$tmp/log" 2>&1; then
+        if [ "$expect" = taken ]; then
+            results+=("${phase}taken")
+            return 0
         fi
-        return
-    fi
-    if [ "$expect" = unchecked ]; then
-        results+=("unchecked:taken")
-    elif [ "$expect" != taken ]; then
         failed taken "took a call the table refuses ($expect)"
+    elif ! grep -q '^  pagetop_add_header_page' "$tmp/log"; then
+        failed configure "the configure step failed"
+    elif [ "$expect" = taken ]; then
+        failed refused "refused a call the table takes"
     else
-        results+=(taken)
+        # What the message names: the DEPENDS item, or MERGED.
+        local want="MERGED $merged_seen${refusal[$expect]}"
+        [ "$expect" != not-a-target ] || want="DEPENDS $culprit${refusal[$expect]}"
+        want=$(tr -s ' \n' '  ' <<<"$want")
+        if tr -s ' \n' '  ' <"$tmp/log" | grep -qF -- "${want% }"; then
+            results+=("${phase}refused:$expect")
+            refused_right=true
+        else
+            failed wrong-refusal "the configure step does not say '${want% }'"
+        fi
     fi
-    # Built, configured again as CMake does when a CMakeLists.txt changes,
-    # and built after each edit. Where the build makes the merged file, it
-    # is also deleted, with an edit that has the build make it again.
-    local how steps=(first reconfigure grow shrink same touch)
+    return 1
+}
+
+# check_builds: builds the project, configures it again as CMake does when
+# a CMakeLists.txt changes, and builds it after each edit of its input.
+# Where the build makes the merged file, it is also deleted, with an edit
+# that has the build make it again.
+check_builds() {
+    local how config written steps=(first reconfigure grow shrink same touch)
     case $kind in configure | source | outside) ;; *) steps+=(delete) ;; esac
     for how in "${steps[@]}"; do
         case $how in
@@ -583,19 +732,55 @@ project() {
                 return
             fi
             check_pages "$config"
-            # The step names the merged file as a path, on every CMake.
+            # The step names its files as paths, on every CMake.
             ! grep 'Writing the header page of.*\$<' "$tmp/log" ||
-                failed log "$config, after $how: the log names the merged file by an expression"
+                failed log "$config, after $how: the log names a file by an expression"
         done
-        # Nothing changed: nothing written, whichever configuration.
+        # Nothing changed: nothing written, whichever configuration; and,
+        # under Ninja, nothing run where the rule follows a file.
         mark_time
         for config in "${configs[@]}"; do
             build "$config" || failed build "$config, after $how: the second build failed"
+            ! $ninja_idle || grep -q '^ninja: no work to do' "$tmp/log" ||
+                failed busy "$config, after $how: a build with nothing changed ran steps"
         done
-        local written
         written=$(written_since "$build")
         [ -z "$written" ] || failed rewritten "after $how, a build with nothing changed wrote: $written"
     done
+}
+
+# project K: makes project K, configures it, mends it as long as it is
+# refused, and builds it; records in $results what became of it.
+project() {
+    local k=$1 rounds=0
+    layout "$k"
+    oracle
+    context="project $seed:$k"
+    root=$work/project$k
+    # The project's own log and time marker, apart from the others'.
+    tmp=$root/tmp
+    mkdir -p "$tmp"
+    input=$root/input/in.bin
+    src=$root/src$odd_source
+    build=$root/build$odd_build
+    ! $in_source || build=$src
+    configs=(Release)
+    [ "$generator" != "Ninja Multi-Config" ] || configs=(Release Debug)
+    args=(-G "$generator" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=$work/install")
+    [ "$way" != prebuilt ] || args+=("-DPAGETOP_HOST_EXECUTABLE=$tool")
+    [ "$generator" != "Ninja Multi-Config" ] || args+=("-DCMAKE_CONFIGURATION_TYPES=Release;Debug")
+    results=()
+    until configure; do
+        $refused_right || return
+        # Each mend takes one refusal away; three are the most a layout has.
+        if [ $((rounds += 1)) -gt 3 ]; then
+            failed mend "mended three times, still refused"
+            return
+        fi
+        mend
+        oracle
+    done
+    check_builds
 }
 
 if [ -n "${PAGETOP_LAYOUT:-}" ]; then
@@ -622,16 +807,21 @@ for ((k = 0; k < count; k++)); do
 done
 wait
 declare -A totals=()
+failed_advice=0
 for ((k = 0; k < count; k++)); do
     cat "$work/out$k"
     read -r -a results <"$work/results$k"
     for result in "${results[@]}"; do
         totals[$result]=$((${totals[$result]:-0} + 1))
     done
+    [[ " ${results[*]}" != *" mended:failed:"* ]] || failed_advice=$((failed_advice + 1))
 done
 echo "$count projects of seed $seed, CMake $version, in $((SECONDS - started)) s:"
 for result in "${!totals[@]}"; do
-    printf '  %-28s %d\n' "$result" "${totals[$result]}"
+    printf '  %-32s %d\n' "$result" "${totals[$result]}"
 done | sort
+echo "$(($(grep -ho 'failed:wrong-page' "$work"/results* | wc -l))) stale pages," \
+    "$(($(grep -ho 'failed:build' "$work"/results* | wc -l))) failed builds of accepted calls," \
+    "$failed_advice refusals whose advice fails"
 failures=$(cat "$work"/out* | grep -c '^FAIL' || true)
 finish

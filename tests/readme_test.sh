@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: MIT
 # The README's CMake examples that call pagetop_add_header_page, as
 # written, in a project of their own that finds an installed pagetop: the
-# merged file made by a command, by an executable's POST_BUILD step, and
-# named by generator expressions. After one build every page names its
-# merged file's size, after a change too, and a second build does nothing.
+# firmware's image made by its executable's POST_BUILD step, a merged file
+# made by a command, and one named by generator expressions. After one
+# build every page names its merged file's size, and the log names the
+# page; after a change too; and a second build does nothing.
 #
 # usage: readme_test.sh CMAKE GENERATOR PAGETOP_BUILD CONFIG
 #   PAGETOP_BUILD  a build of pagetop, installed here
@@ -46,8 +47,9 @@ expect_nothing_to_do() {
 "$cmake" --install "$pagetop" --config "$config" --prefix "$tmp/install" >"$tmp/log" || stop "install failed"
 
 # The examples, each as written, in a project that has what they say the
-# build has: the firmware's executable fw, and the files boot.bin and
-# app.bin. The one with generator expressions needs CMake 3.24.
+# build has: the firmware's source main.c, and the files boot.bin and
+# app.bin. The second example takes pagetop's source from git, and is not
+# built here; the one with generator expressions needs CMake 3.24.
 cmake_version=$("$cmake" --version | sed -n '1s/^cmake version //p')
 with_generator_expressions=false
 [ "$(printf '%s\n' 3.24 "$cmake_version" | sort -V | head -n 1)" != 3.24 ] || with_generator_expressions=true
@@ -56,9 +58,8 @@ mkdir "$project"
     echo 'cmake_minimum_required(VERSION 3.18)'
     echo 'project(readme LANGUAGES C)'
     example 1
-    echo 'add_executable(fw main.c)'
-    example 2
-    ! $with_generator_expressions || example 3
+    example 3
+    ! $with_generator_expressions || example 4
 } >"$project/CMakeLists.txt"
 echo 'int main(void) { return SIZE; }' >"$project/main.c"
 head -c 100 /dev/zero >"$project/boot.bin"
@@ -67,7 +68,7 @@ head -c 1134 /dev/zero >"$project/app.bin"
 # expect_pages: every example's page names its merged file's size.
 expect_pages() {
     expect_page "$build/header.txt" "$build/merged.bin"
-    expect_page "$build/images/header.txt" "$build/fw.bin"
+    expect_page "$build/images/fw.header.txt" "$build/fw.bin"
     # Beside the executable, in its configuration's folder.
     local folder=$build
     [ "$generator" != "Ninja Multi-Config" ] || folder=$build/$config
@@ -78,6 +79,8 @@ expect_pages() {
     -DCMAKE_PREFIX_PATH="$tmp/install" -DCMAKE_C_FLAGS=-DSIZE=1 >"$tmp/log" 2>&1 || stop "configure failed"
 build
 expect_pages
+grep -q 'Writing the header page of .*/fw.bin into images/fw.header.txt' "$tmp/log" ||
+    fail "the log does not name the page it writes: $(grep 'Writing the header page' "$tmp/log")"
 expect_nothing_to_do
 
 # The merged files grow, and their pages follow them in one build.
