@@ -120,30 +120,35 @@ function(pagetop_add_header_page)
         add_custom_command(OUTPUT "${always}" COMMAND "${CMAKE_COMMAND}" -E true)
         set_source_files_properties("${always}" PROPERTIES SYMBOLIC TRUE)
     endif()
-    # A ';' in MERGED stays in the path, where Ninja takes it.
+    # A ';' in MERGED stays in the path, where Ninja and the command take it.
     string(REPLACE ";" "\\;" merged_item "${merged}")
     # Ninja makes an output's folder itself; the other generators do not.
     set(make_folder "")
     if(NOT CMAKE_GENERATOR MATCHES "^Ninja")
-        get_filename_component(folder "${output}" DIRECTORY)
-        string(GENEX_STRIP "${OUTPUT}" plain)
-        if(NOT plain STREQUAL OUTPUT)
-            set(folder "$<PATH:GET_PARENT_PATH,${output}>")
+        get_filename_component(output_folder "${output}" DIRECTORY)
+        string(GENEX_STRIP "${OUTPUT}" plain_output)
+        if(NOT plain_output STREQUAL OUTPUT)
+            set(output_folder "$<PATH:GET_PARENT_PATH,${output}>")
         endif()
-        set(make_folder COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}")
+        set(make_folder COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_folder}")
     endif()
     # The log names both files; a COMMENT evaluates an expression only from
     # CMake 3.26 on, and before that the step says it itself.
-    set(says COMMENT "Writing the header page of ${MERGED} into ${OUTPUT}")
-    string(GENEX_STRIP "${MERGED}${OUTPUT}" plain)
-    if(CMAKE_VERSION VERSION_LESS 3.26 AND NOT plain STREQUAL "${MERGED}${OUTPUT}")
-        set(says COMMAND "${CMAKE_COMMAND}" -E echo "Writing the header page of ${MERGED} into ${OUTPUT}")
+    string(REPLACE ";" "\\;" saying "Writing the header page of ${MERGED} into ${OUTPUT}")
+    set(says COMMENT "${saying}")
+    string(GENEX_STRIP "${MERGED}${OUTPUT}" plain_names)
+    if(CMAKE_VERSION VERSION_LESS 3.26 AND NOT plain_names STREQUAL "${MERGED}${OUTPUT}")
+        set(says COMMAND "${CMAKE_COMMAND}" -E echo "${saying}")
     endif()
+    # At every build, a right page is kept whatever its time, so that a
+    # merged file written again the same changes nothing; an expression
+    # that comes to nothing is no argument, given COMMAND_EXPAND_LISTS.
     add_custom_command(OUTPUT "${output}" ${make_folder} ${says}
-        COMMAND pagetop::pagetop-file -- "${merged}" "${output}"
+        COMMAND pagetop::pagetop-file "$<$<STREQUAL:${follows},always>:--if-changed>" --
+                "${merged_item}" "${output}"
         DEPENDS pagetop::pagetop-file "$<$<STREQUAL:${follows},merged>:${merged_item}>"
                 "$<$<STREQUAL:${follows},always>:${always}>"
-        VERBATIM)
+        VERBATIM COMMAND_EXPAND_LISTS)
     # Then what DEPENDS names, one by one. MERGED among them, however spelt,
     # stands above by its full path, and here only where it turns out to be
     # a target's name.
@@ -234,12 +239,17 @@ function(_pagetop_check call)
                 "maker in DEPENDS: the target whose command or step writes it${too_early}")
         endif()
         set(declared FALSE)
+        set(outside FALSE)
     else()
         _pagetop_declared("${merged}" "${CMAKE_SOURCE_DIR}" declared)
         # A prefix test, which holds across Windows drives. In an in-source
         # build sources are in the build tree too: there a file nothing
         # declares is taken for a source.
         string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
+        set(outside FALSE)
+        if(NOT at EQUAL 0 OR CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
+            set(outside TRUE)
+        endif()
         if(declared AND NOT targets)
             message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a custom command, so name in "
                 "DEPENDS the target that runs it; where no target does, add one: "
@@ -248,8 +258,7 @@ function(_pagetop_check call)
             message(FATAL_ERROR "${where} MERGED ${MERGED}, named in DEPENDS as a file CMake writes "
                 "before the build, does not exist: where the build makes it, name its maker in "
                 "DEPENDS instead${too_early}")
-        elseif(NOT declared AND NOT targets AND NOT named_merged AND at EQUAL 0
-               AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
+        elseif(NOT declared AND NOT targets AND NOT named_merged AND NOT outside)
             message(FATAL_ERROR "${where} MERGED ${MERGED} is a file of the build tree, but nothing "
                 "in the build says it makes it, so the page could be stale: name its maker in "
                 "DEPENDS; where CMake writes it before the build, name MERGED itself in DEPENDS${too_early}")
@@ -259,14 +268,17 @@ function(_pagetop_check call)
         endif()
     endif()
     # MERGED itself where the build declares it, DEPENDS names it or no
-    # target makes it; an executable's or library's file where one does;
-    # else every build, after a custom target, which may write it unsaid.
-    # Make reads a ';' in a file name as the start of a recipe.
+    # target makes it; an executable's or library's file where one does,
+    # and MERGED too where it is outside the build tree already, for there
+    # it may be a source; else every build, after a custom target, which
+    # may write it unsaid. Make reads a ';' in a file name as the start of
+    # a recipe.
     set(follows "")
-    if((declared OR named_merged OR NOT targets)
-       AND (NOT merged MATCHES ";" OR CMAKE_GENERATOR MATCHES "^Ninja"))
+    if(declared OR named_merged OR NOT targets OR (file_makers AND outside AND EXISTS "${merged}"))
         set(follows merged)
-    elseif(NOT file_makers OR (declared OR named_merged OR NOT targets))
+    endif()
+    if((follows AND merged MATCHES ";" AND NOT CMAKE_GENERATOR MATCHES "^Ninja")
+       OR (NOT follows AND NOT file_makers))
         set(follows always)
     endif()
     get_target_property(tool pagetop::pagetop-file ALIASED_TARGET)

@@ -227,7 +227,8 @@ layout() {
     # not make it only where the rule cannot follow that one's file in the
     # maker's stead: beside an executable or library that does, or where
     # the rule follows MERGED itself, which the build declares (as the call
-    # sees, through no expression) or DEPENDS names.
+    # sees, through no expression) or DEPENDS names, or which is a file
+    # outside the build tree.
     has_maker=true makes_file=false
     case $kind in configure | source | outside) has_maker=false ;; esac
     case $kind in exe | lib | post-build-exe | post-build-lib) makes_file=true ;; esac
@@ -243,7 +244,7 @@ layout() {
         local follows_merged=false
         if $has_maker; then
             if [ -z "$genex_form" ] && { [ "$kind" = command ] || $byproducts; }; then follows_merged=true; fi
-        elif names merged; then
+        elif names merged || [ "$kind" != configure ]; then
             follows_merged=true
         fi
         if $makes_file || $follows_merged; then
@@ -347,7 +348,7 @@ oracle() {
     if $genex; then
         follows=always
         ! $file_makers || follows="file"
-    elif $declared || $named_merged || ! $targets; then
+    elif $declared || $named_merged || ! $targets || { $file_makers && ! $in_build && $exists; }; then
         follows=merged
         # Make reads a ';' in a file name as the start of a recipe.
         [[ $odd_name != *";"* || $generator == Ninja* ]] || follows=always
@@ -707,10 +708,15 @@ configure() {
 # check_builds: builds the project, configures it again as CMake does when
 # a CMakeLists.txt changes, and builds it after each edit of its input.
 # Where the build makes the merged file, it is also deleted, with an edit
-# that has the build make it again.
+# that has the build make it again; but for a step's output outside the
+# build tree that the step does not declare, which the rule follows as it
+# would a source, and Ninja then finds missing with no rule to make it.
 check_builds() {
     local how config written steps=(first reconfigure grow shrink same touch)
-    case $kind in configure | source | outside) ;; *) steps+=(delete) ;; esac
+    case $kind in configure | source | outside) ;; *)
+        if ! $makes_file || $byproducts || ! { $made_outside || $in_source; }; then steps+=(delete); fi
+        ;;
+    esac
     for how in "${steps[@]}"; do
         case $how in
         first) ;;

@@ -91,6 +91,7 @@ contract)
         missing) ;;
         folder) mkdir merged.bin ;;
         fifo) $native || continue && mkfifo merged.bin ;;
+        fifo-output) $native || continue && head -c 5 /dev/zero >merged.bin && rm out.txt && mkfifo out.txt ;;
         unreadable)
             # Root reads every file: then as nobody, in a folder nobody may write.
             { $native && command -v setpriv >/dev/null; } || continue
@@ -115,20 +116,15 @@ folder        | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Is a 
 fifo          | merged.bin out.txt         | 1 | pagetop-file: merged.bin: not a regular file        | merged.bin
 unreadable    | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Permission denied         | merged.bin
 no-folder     | merged.bin no/out.txt      | 1 | pagetop-file: no/out.txt: No such file or directory | merged.bin out.txt
+output-folder | merged.bin out.txt         | 1 | pagetop-file: out.txt: Is a directory               | merged.bin out.txt
+fifo-output   | merged.bin out.txt         | 1 | pagetop-file: out.txt: not a regular file           | merged.bin out.txt
 itself        | merged.bin ./merged.bin    | 1 | pagetop-file: ./merged.bin: is the merged file itself | merged.bin
 not-a-page    | missing.bin out.txt        | 1 | pagetop-file: missing.bin: No such file or directory | out.txt
-usage-none    |                            | 2 | Usage: pagetop-file [--] <merged_file> <output> | merged.bin out.txt
-usage-one     | merged.bin                 | 2 | Usage: pagetop-file [--] <merged_file> <output> | merged.bin out.txt
-usage-three   | merged.bin out.txt more    | 2 | Usage: pagetop-file [--] <merged_file> <output> | merged.bin out.txt
+usage-none    |                            | 2 | Usage: pagetop-file [--if-changed] [--] <merged_file> <output> | merged.bin out.txt
+usage-one     | merged.bin                 | 2 | Usage: pagetop-file [--if-changed] [--] <merged_file> <output> | merged.bin out.txt
+usage-three   | merged.bin out.txt more    | 2 | Usage: pagetop-file [--if-changed] [--] <merged_file> <output> | merged.bin out.txt
 EOF
     context=
-    # An output that is a folder cannot take the page; Windows says so in
-    # other words than Linux.
-    fresh
-    head -c 5 /dev/zero >merged.bin && rm out.txt && mkdir out.txt
-    run merged.bin out.txt
-    { [ "$status" = 1 ] && [[ $err == "pagetop-file: out.txt: "* ]]; } || fail "a folder at the output: status $status, '$err'"
-    left merged.bin out.txt
 
     # Names with spaces and a leading '-', after '--'; without it, such a
     # name is taken for an unknown option.
@@ -140,29 +136,35 @@ EOF
     is_page "-out page.txt" 1234 || fail "no page for 1234 in '-out page.txt'"
     run "-merged file.bin" out.txt
     expect 2 "pagetop-file: -merged file.bin: unknown option (-- goes before such a name)
-Usage: pagetop-file [--] <merged_file> <output>"
+Usage: pagetop-file [--if-changed] [--] <merged_file> <output>"
 
     # --help and --version, on stdout, with status 0.
     context="--help and --version"
     run --help
     expect 0 ""
-    [ "$(tr -d '\r' <out | head -n 1)" = "Usage: pagetop-file [--] <merged_file> <output>" ] || fail "--help prints $(cat out)"
+    [ "$(tr -d '\r' <out | head -n 1)" = "Usage: pagetop-file [--if-changed] [--] <merged_file> <output>" ] || fail "--help prints $(cat out)"
     run --version
     expect 0 ""
     grep -qx "pagetop-file [0-9]*\.[0-9]*\.[0-9]*.\?" out || fail "--version prints $(cat out)"
 
-    # A temporary left by a killed run is replaced. Natively, where links
-    # are Unix links, even a link there: what it points at is left alone;
-    # and a merged file behind a link is the file it names.
-    context="leftovers and links"
+    # Files at names a temporary once had are not the run's own: a file and,
+    # natively, where links are Unix links, a link there stay as they are,
+    # and so does what the link points at; a merged file behind a link is
+    # the file it names.
+    context="others' files and links"
     fresh
     head -c 1234 /dev/zero >merged.bin
     echo leftover >out.txt.partial
     run merged.bin out.txt
     expect 0 ""
-    is_page out.txt 1234 || fail "no page beside a leftover temporary"
-    left merged.bin out.txt
+    is_page out.txt 1234 || fail "no page beside a file of another's"
+    [ "$(cat out.txt.partial)" = leftover ] || fail "changed a file of another's"
+    left merged.bin out.txt out.txt.partial
+    run out.txt.partial out.txt
+    expect 0 ""
+    [ "$(cat out.txt.partial)" = leftover ] || fail "changed the merged file, named like a temporary"
     if $native; then
+        rm out.txt.partial
         mv merged.bin target.bin
         ln -s target.bin merged.bin
         echo keep >kept
@@ -171,14 +173,14 @@ Usage: pagetop-file [--] <merged_file> <output>"
         run merged.bin out.txt
         expect 0 ""
         is_page out.txt 1234 || fail "no page for the file behind a link"
-        [ "$(cat kept)" = keep ] || fail "wrote through a link left at the temporary's name"
-        left kept merged.bin out.txt target.bin
+        { [ "$(cat kept)" = keep ] && [ -L out.txt.partial ]; } || fail "wrote through a link, or took it away"
+        left kept merged.bin out.txt out.txt.partial target.bin
     fi
 
     # A right page no older than the merged file is kept, time and all: a
     # rule that runs at every build changes nothing. One older than the
-    # merged file is written again, so that make sees it up to date; a
-    # wrong one is written again.
+    # merged file is written again, so that make sees it up to date, but
+    # under --if-changed; a wrong one is written again.
     context="kept or written"
     fresh
     head -c 1234 /dev/zero >merged.bin
@@ -189,6 +191,9 @@ Usage: pagetop-file [--] <merged_file> <output>"
     expect 0 ""
     [ "$(stat -c %Y out.txt)" = "$(date -d 2001-01-01 +%s)" ] || fail "a right page, newer than the merged file, was written again"
     touch -d '2002-01-01' merged.bin
+    run --if-changed merged.bin out.txt
+    expect 0 ""
+    [ "$(stat -c %Y out.txt)" = "$(date -d 2001-01-01 +%s)" ] || fail "--if-changed wrote a right page again"
     run merged.bin out.txt
     expect 0 ""
     [ out.txt -nt merged.bin ] || fail "a right page, older than the merged file, was kept"
@@ -196,11 +201,31 @@ Usage: pagetop-file [--] <merged_file> <output>"
     touch -d '2000-01-01' merged.bin
     run merged.bin out.txt
     is_page out.txt 99 || fail "a wrong page, newer than the merged file, was kept"
+
+    # Two runs at once for one output, as two targets of a parallel make
+    # may start: both succeed, and the page is whole, every time.
+    if $native; then
+        context="two runs at once"
+        fresh
+        for ((round = 0; round < 100; round++)); do
+            head -c $((round + 1)) /dev/zero >merged.bin
+            "$pagetop_file" merged.bin out.txt 2>>err &
+            first=$!
+            "$pagetop_file" merged.bin out.txt 2>>err
+            second=$?
+            wait $first || second=1
+            { [ $second = 0 ] && is_page out.txt $((round + 1)); } || {
+                fail "round $round: $(cat err), out.txt: $(wc -c <out.txt) bytes"
+                break
+            }
+        done
+        left merged.bin out.txt
+    fi
     ;;
 fault-injection)
     # Errors that only a failing system call shows: the temporary's write
     # and close, and the rename that puts it in place. Each leaves no page
-    # at all, and no temporary.
+    # of another merged file, and no temporary.
     [ ${#emulator[@]} -eq 0 ] || skip "strace would trace the emulator"
     strace -o /dev/null true 2>/dev/null || skip "needs strace, allowed to trace"
     for fault in write close rename; do
@@ -223,6 +248,19 @@ fault-injection)
         expect 1 "pagetop-file: out.txt: Input/output error"
         left merged.bin
     done
+    # A page of this merged file, written again because it is older, stays
+    # where the write fails: it is still the right page.
+    context="rename fails over this file's page"
+    fresh
+    head -c 1234 /dev/zero >merged.bin
+    "$pagetop_file" merged.bin out.txt
+    touch -d '2000-01-01' out.txt
+    via=(strace -o /dev/null -e inject="rename,renameat,renameat2:error=EIO" --)
+    run merged.bin out.txt
+    via=()
+    expect 1 "pagetop-file: out.txt: Input/output error"
+    is_page out.txt 1234 || fail "took away the merged file's own page"
+    left merged.bin out.txt
     # --help's output, like pagetop's, is checked.
     context="--help to a full disk"
     if [ -w /dev/full ]; then

@@ -16,20 +16,19 @@
 #else
 #include <unistd.h>
 #endif
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 
 namespace
 {
 
-#define USAGE "Usage: pagetop-file [--] <merged_file> <output>\n"
+#define USAGE "Usage: pagetop-file [--if-changed] [--] <merged_file> <output>\n"
 const char help[] =
     USAGE "Writes into <output> the header page of <merged_file>, as pagetop prints it\n"
-          "for its size. A page that is right and no older than the file is kept as it is.\n";
+          "for its size. A right page no older than the file is kept as it is;\n"
+          "with --if-changed, a right page is kept whatever its time.\n";
 
 constexpr std::size_t line_size = 11; // "0x", eight hex digits, "\n"
-char page[512 * line_size];
+constexpr std::size_t page_size = 512 * line_size;
+char page[page_size];
 
 int fail(const char *file, const char *reason)
 {
@@ -45,27 +44,34 @@ int print(const char *text)
     return 0;
 }
 
+bool is_regular(const char *file)
+{
+    struct stat status;
+    return stat(file, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Whether FILE holds a header page, and whether it is the one in `page`.
-enum class held { nothing, other_page, this_page };
+// Only a regular file is read: a pipe would wait for a writer.
+enum class held { no_page, other_page, this_page };
 held page_in(const char *file)
 {
-    std::FILE *stream = std::fopen(file, "rb");
+    std::FILE *stream = is_regular(file) ? std::fopen(file, "rb") : nullptr;
     if (stream == nullptr)
-        return held::nothing;
-    static char bytes[sizeof page + 1];
+        return held::no_page;
+    static char bytes[page_size + 1];
     const std::size_t size = std::fread(bytes, 1, sizeof bytes, stream);
     std::fclose(stream);
-    if (size != sizeof page || std::memcmp(bytes, "0x", 2) != 0 || bytes[line_size - 1] != '\n' ||
-        std::memcmp(bytes + line_size, page + line_size, sizeof page - line_size) != 0)
-        return held::nothing;
+    if (size != page_size || std::memcmp(bytes, "0x", 2) != 0 || bytes[line_size - 1] != '\n' ||
+        std::memcmp(bytes + line_size, page + line_size, page_size - line_size) != 0)
+        return held::no_page;
     return std::memcmp(bytes, page, line_size) == 0 ? held::this_page : held::other_page;
 }
 
 // After a failure no page of another merged file may pass for this one's:
-// a page at OUTPUT goes, and nothing else does.
+// such a page at OUTPUT goes, and nothing else does.
 int fail_and_remove(const char *output, const char *file, const char *reason)
 {
-    if (page_in(output) != held::nothing)
+    if (page_in(output) == held::other_page)
         std::remove(output);
     return fail(file, reason);
 }
@@ -95,22 +101,37 @@ bool older(const struct stat &a, const struct stat &b)
 #endif
 }
 
-// Writes the page beside OUTPUT and renames it into place, so that OUTPUT
-// never holds half a page. A temporary left by a killed run is replaced.
+// Writes the page into a file of its own beside OUTPUT, with a name no other
+// run takes, and renames it into place: OUTPUT never holds half a page, and
+// two runs for one OUTPUT cannot write into each other's file.
 int write_page(const char *output)
 {
-    const std::size_t length = std::strlen(output);
-    char *partial = static_cast<char *>(std::malloc(length + sizeof ".partial"));
+    const char *name = std::strrchr(output, '/');
+#ifdef _WIN32
+    const char *backslash = std::strrchr(output, '\\');
+    if (backslash != nullptr && (name == nullptr || backslash > name))
+        name = backslash;
+#endif
+    const std::size_t folder = name == nullptr ? 0 : name - output + 1;
+    char *partial = static_cast<char *>(std::malloc(folder + sizeof ".pagetop-file.XXXXXX"));
     if (partial == nullptr)
         return fail_and_remove(output, output, std::strerror(ENOMEM));
-    std::memcpy(partial, output, length);
-    std::memcpy(partial + length, ".partial", sizeof ".partial");
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
-    int fd = open(partial, flags, 0666);
-    if (fd < 0 && errno == EEXIST && unlink(partial) == 0)
-        fd = open(partial, flags, 0666);
+    std::memcpy(partial, output, folder);
+    std::memcpy(partial + folder, ".pagetop-file.XXXXXX", sizeof ".pagetop-file.XXXXXX");
+    const int fd = mkstemp(partial);
+#ifdef _WIN32
+    if (fd >= 0)
+        _setmode(fd, _O_BINARY);
+#else
+    // mkstemp makes the file for its owner alone; a page is as readable as
+    // any file the user writes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fd >= 0)
+        fchmod(fd, 0666 & ~mask);
+#endif
     std::FILE *stream = fd < 0 ? nullptr : fdopen(fd, "wb");
-    bool written = stream != nullptr && std::fwrite(page, 1, sizeof page, stream) == sizeof page;
+    bool written = stream != nullptr && std::fwrite(page, 1, page_size, stream) == page_size;
     written = stream != nullptr && std::fclose(stream) == 0 && written;
 #ifdef _WIN32
     if (written)
@@ -128,16 +149,24 @@ int write_page(const char *output)
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0)
-        return print(help);
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
-        return print("pagetop-file " PAGETOP_VERSION "\n");
-    const int first = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;
-    if (first == 1 && argc > 1 && argv[1][0] == '-' && argv[1][1] != '\0') {
-        std::fprintf(stderr,
-                     "pagetop-file: %s: unknown option (-- goes before such a name)\n" USAGE,
-                     argv[1]);
-        return 2;
+    bool if_changed = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] != '\0'; ++first) {
+        if (std::strcmp(argv[first], "--help") == 0)
+            return print(help);
+        if (std::strcmp(argv[first], "--version") == 0)
+            return print("pagetop-file " PAGETOP_VERSION "\n");
+        if (std::strcmp(argv[first], "--if-changed") == 0) {
+            if_changed = true;
+        } else if (std::strcmp(argv[first], "--") == 0) {
+            ++first;
+            break;
+        } else {
+            std::fprintf(stderr,
+                         "pagetop-file: %s: unknown option (-- goes before such a name)\n" USAGE,
+                         argv[first]);
+            return 2;
+        }
     }
     if (argc - first != 2) {
         std::fputs(USAGE, stderr);
@@ -155,6 +184,10 @@ int main(int argc, char *argv[])
     const bool output_exists = stat(output, &output_status) == 0;
     if (output_exists && same_file(merged, status, output, output_status))
         return fail(output, "is the merged file itself");
+    // A page replaces a file, never a folder, a device or a pipe.
+    if (output_exists && !S_ISREG(output_status.st_mode))
+        return fail(output,
+                    S_ISDIR(output_status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
     if (!S_ISREG(status.st_mode))
         return fail_and_remove(
             output, merged, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
@@ -177,8 +210,9 @@ int main(int argc, char *argv[])
 
     // A right page is kept, with its time: a rule that runs at every build
     // then changes nothing. One older than MERGED is written again, so that
-    // make sees it up to date.
-    if (output_exists && !older(output_status, status) && page_in(output) == held::this_page)
+    // make sees it up to date, but where the caller asks otherwise.
+    if (output_exists && (if_changed || !older(output_status, status)) &&
+        page_in(output) == held::this_page)
         return 0;
     return write_page(output);
 }
