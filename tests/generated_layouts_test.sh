@@ -357,6 +357,10 @@ oracle() {
     else
         follows=always
     fi
+    # CMake lists a target's custom command outputs in one list, which ']]'
+    # stops splitting: an OUTPUT that holds it cannot stand beside the step
+    # that makes the rule run at every build.
+    [ "$follows" != always ] || [ "$odd_output" != "]]" ] || odd_output=" y"
     # A custom target with a COMMAND, or with a POST_BUILD step, runs at
     # every build.
     ninja_idle=false
