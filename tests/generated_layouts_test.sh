@@ -330,6 +330,12 @@ oracle() {
         [ "$kind" != configure ] || exists=false
     fi
     ! names merged || $genex || named_merged=true
+    # And the other way round: MERGED, spelt as its executable's name in
+    # its own folder, is that target once there is one.
+    if $named_merged && ! $unseen && [ "$kind" = exe ] && [ "$maker_folder" = "$rule_folder" ] &&
+        [ "$spelling" = relative ] && ! $made_outside; then
+        named_merged=false targets=true file_makers=true
+    fi
     if [ -n "$culprit" ]; then
         expect=not-a-target
     elif $genex && ! $targets; then
