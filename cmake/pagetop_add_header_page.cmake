@@ -102,7 +102,7 @@ function(pagetop_add_header_page)
     set_property(GLOBAL PROPERTY pagetop_calls ${calls})
     set(folder "${CMAKE_CURRENT_BINARY_DIR}")
     set(source_folder "${CMAKE_CURRENT_SOURCE_DIR}")
-    foreach(field MERGED depends folder source_folder)
+    foreach(field MERGED output depends folder source_folder)
         set_property(GLOBAL PROPERTY pagetop_${call}_${field} "${${field}}")
     endforeach()
     set_property(GLOBAL PROPERTY pagetop_${call}_where
@@ -190,7 +190,7 @@ endfunction()
 # README's table asks for, and else says what its rule follows besides
 # DEPENDS: "merged", "always" or nothing more.
 function(_pagetop_check call)
-    foreach(field MERGED depends folder source_folder where)
+    foreach(field MERGED output depends folder source_folder where)
         get_property(${field} GLOBAL PROPERTY pagetop_${call}_${field})
     endforeach()
     get_filename_component(merged "${MERGED}" ABSOLUTE BASE_DIR "${folder}")
@@ -280,6 +280,15 @@ function(_pagetop_check call)
     if((follows AND merged MATCHES ";" AND NOT CMAKE_GENERATOR MATCHES "^Ninja")
        OR (NOT follows AND NOT file_makers))
         set(follows always)
+    endif()
+    # A file of the build tree that exists now, and that the build does not
+    # declare, may be CMake's, written anew by this configure step while
+    # the rule follows a target's file: a page older than it goes, and the
+    # build writes it again.
+    string(GENEX_STRIP "${output}" plain_output)
+    if(NOT follows AND plain STREQUAL MERGED AND plain_output STREQUAL output AND EXISTS "${merged}"
+       AND EXISTS "${output}" AND "${merged}" IS_NEWER_THAN "${output}")
+        file(REMOVE "${output}")
     endif()
     get_target_property(tool pagetop::pagetop-file ALIASED_TARGET)
     if(NOT tool)

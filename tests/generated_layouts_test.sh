@@ -225,10 +225,12 @@ layout() {
     # check. So where the build makes the file, the layouts name other
     # targets only beside its maker; and an executable or library that does
     # not make it only where the rule cannot follow that one's file in the
-    # maker's stead: beside an executable or library that does, or where
-    # the rule follows MERGED itself, which the build declares (as the call
+    # maker's stead: beside an executable or library that does, where the
+    # rule follows MERGED itself, which the build declares (as the call
     # sees, through no expression) or DEPENDS names, or which is a file
-    # outside the build tree.
+    # outside the build tree; or where CMake writes MERGED, whose newer
+    # copy takes away an OUTPUT that names no configuration (from CMake
+    # 3.20, where the call is checked after the lines that write it).
     has_maker=true makes_file=false
     case $kind in configure | source | outside) has_maker=false ;; esac
     case $kind in exe | lib | post-build-exe | post-build-lib) makes_file=true ;; esac
@@ -247,7 +249,7 @@ layout() {
         elif names merged || [ "$kind" != configure ]; then
             follows_merged=true
         fi
-        if $makes_file || $follows_merged; then
+        if $makes_file || $follows_merged || { [ "$kind" = configure ] && ! $per_config_output && at_least 3.20; }; then
             ! chance 15 || add_name unrelated-exe
         fi
     fi
