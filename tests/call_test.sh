@@ -27,9 +27,10 @@ at_least() {
 #   '# in-source' builds the project in its source folder
 #   '# folder X'  puts the project in a folder whose name ends in X
 #   '# no pagetop' takes no pagetop before the call
-# The project's source folder holds source.bin, extra.txt and 'extra
-# file.txt'; CMake writes made-before.bin into its build folder, and the
-# folder beside the build folder, <build>-inputs, holds m.bin.
+# The project's source folder holds source.bin, extra.txt, 'extra
+# file.txt' and 'extra[1].txt'; CMake writes made-before.bin into its build
+# folder, and the folder beside the build folder, <build>-inputs, holds
+# m.bin, and again below the build folder's full path.
 source_bin='${CMAKE_SOURCE_DIR}/source.bin'
 merge='add_custom_target(merge COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
 command=$'add_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
@@ -133,11 +134,13 @@ pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin)"
     $'# in-source\npagetop_add_header_page(OUTPUT h.txt MERGED source.bin)'
     taken
     'OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}-inputs/m.bin' taken
+    'OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}-inputs${CMAKE_BINARY_DIR}/m.bin' taken
     'OUTPUT h.txt MERGED /no/such/folder/m.bin' 'MERGED /no/such/folder/m.bin does not exist, and nothing in the build says it makes it'
 
     # Files besides: with spaces, made by a command of the directory; names
     # that are neither targets nor files, a folder among them.
     "OUTPUT h.txt MERGED $source_bin DEPENDS extra.txt \"extra file.txt\"" taken
+    "OUTPUT h.txt MERGED $source_bin DEPENDS extra[1].txt extra.txt" taken
     "$command
 pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS m.bin)"
     taken
@@ -194,8 +197,8 @@ cmake_language(DEFER CALL pagetop_add_header_page OUTPUT i.txt MERGED made-befor
     )
 fi
 # A maker defined after the call: CMake before 3.20 checks a call where it
-# stands, later ones once every directory is read. A folder of the maker's
-# name is no maker.
+# stands, later ones once every directory is read, a subproject's too. A
+# folder of the maker's name is no maker.
 late=taken late_other=taken
 if ! at_least 3.20; then
     late='DEPENDS merge is neither a target nor a file (CMake 3.1'
@@ -204,6 +207,11 @@ fi
 cases+=(
     "pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)
 $merge"
+    "$late"
+    "$merge
+# in other/
+project(other LANGUAGES NONE)
+pagetop_add_header_page(OUTPUT h.txt MERGED \${CMAKE_BINARY_DIR}/m.bin DEPENDS merge)"
     "$late"
     "pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS other)
 add_custom_target(other COMMAND \${CMAKE_COMMAND} -E touch m.bin)"
@@ -232,10 +240,12 @@ for ((k = 0; k < ${#cases[@]}; k += 2)); do
     minimum=3.18
     [[ $call != *'# minimum '* ]] || minimum=$(sed -n 's/^# minimum //p' <<<"$call")
     mkdir -p "$project/other" "$build-inputs"
-    for file in source.bin 'source]]x.bin' 'source]=]x.bin' 'source;x.bin' extra.txt 'extra file.txt'; do
+    for file in source.bin 'source]]x.bin' 'source]=]x.bin' 'source;x.bin' extra.txt 'extra file.txt' 'extra[1].txt'; do
         printf x >"$project/$file"
     done
+    mkdir -p "$build-inputs$build"
     printf x >"$build-inputs/m.bin"
+    printf x >"$build-inputs$build/m.bin"
     {
         echo "cmake_minimum_required(VERSION $minimum)"
         echo "project(calls LANGUAGES NONE)"

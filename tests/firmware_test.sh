@@ -4,8 +4,9 @@
 # A firmware build for a Cortex-M0 takes pagetop one way, with the cross
 # compiler also named in the environment, as an SDK's set-up script leaves
 # it. The page rule, in another folder than the one that takes pagetop, must
-# run a pagetop built for this machine, write the page of the real image,
-# follow the image as it grows, and do nothing on a build with nothing new.
+# run a pagetop built for this machine, write the pages of the real image
+# and ELF, follow them as they grow, and do nothing on a build with nothing
+# new.
 #
 # usage: firmware_test.sh WAY CMAKE GENERATOR SOURCE [CONFIG]
 #   WAY     subdirectory, fetch (from the source), fetch-installed (finds
@@ -49,7 +50,7 @@ configure() {
 }
 
 # build DIR: builds the firmware in DIR, two jobs at a time, and checks its
-# header page against the image's real size.
+# header pages against the real sizes of the image and the ELF.
 build() {
     cross "$cmake" --build "$1" --config "$config" --parallel 2 || stop "the build failed"
     # A sub-build that Make cannot hand its job server runs one job at a time.
@@ -58,6 +59,11 @@ build() {
     size=$(wc -c <"$1/app/fw.bin") || stop "no image"
     is_page "$1/images/header.txt" "$size" ||
         stop "the page does not name the image's $size bytes: $(head -n 1 "$1/images/header.txt")"
+    # The ELF's page, where there is one ELF.
+    [ -f "$1/app/fw" ] || return 0
+    size=$(wc -c <"$1/app/fw")
+    is_page "$1/images/elf-header.txt" "$size" ||
+        stop "the ELF's page does not name its $size bytes: $(head -n 1 "$1/images/elf-header.txt")"
 }
 
 # install_host: installs pagetop for this machine into $tmp/install. The

@@ -19,29 +19,37 @@ shift 3
 context=$generator
 build="$tmp/pagetop's build"
 
-# build_with_size SIZE: the input gets SIZE bytes, one build runs, and every
-# page must name SIZE.
+# build_with_size SIZE: the input, and its copy "in;put.bin", get SIZE
+# bytes, one build runs, and every page must name SIZE.
 build_with_size() {
     wait_past "$build/pages/command.txt"
     head -c "$1" /dev/zero >"$tmp/input"
+    cp "$tmp/input" "$tmp/in;put.bin"
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "size $1: the build failed"
     local page
-    for page in command plain post-build other-command; do
-        is_page "$build/pages/$page.txt" "$1" ||
-            fail "size $1: pages/$page.txt says $(head -n 1 "$build/pages/$page.txt")"
+    for page in command plain post-build other-command rewritten semicolon; do
+        [ -f "$build/pages/$page.txt" ] || fail "size $1: no pages/$page.txt"
     done
+    for page in "$build"/pages/*.txt "$build"/pages/*/*.txt "$build"/other/pages/*.txt; do
+        [ -f "$page" ] || continue
+        is_page "$page" "$1" || fail "size $1: ${page#"$build/"} says $(head -n 1 "$page")"
+    done
+    grep -q "Writing the header page of $tmp/in;put.bin into pages/semicolon.txt" "$tmp/log" ||
+        fail "size $1: the log does not name in;put.bin and its page"
 }
 
-# expect_nothing_to_do: a second build writes no file.
+# expect_nothing_to_do: a second build writes no file but the merged files
+# that custom targets write at every build.
 expect_nothing_to_do() {
     mark_time
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "the second build failed"
     local changed
-    changed=$(written_since "$build")
+    changed=$(written_since "$build" | grep -v '/rewritten\.bin$')
     [ -z "$changed" ] || fail "a second build wrote: $changed"
 }
 
 head -c 1 /dev/zero >"$tmp/input"
+cp "$tmp/input" "$tmp/in;put.bin"
 # configure DIR ARG...: configures the project in DIR.
 configure() {
     local dir=$1
@@ -65,6 +73,6 @@ configure "$tmp/killed-build" -DPAGETOP_FILE_HOST_EXECUTABLE="$tmp/killed/pageto
 if "$cmake" --build "$tmp/killed-build" --config Release >"$tmp/log" 2>&1; then
     fail "the build went on after pagetop-file was killed"
 fi
-left=$(find "$tmp/killed-build/pages" -type f 2>/dev/null)
+left=$(find "$tmp/killed-build/pages" "$tmp/killed-build/other/pages" -type f 2>/dev/null)
 [ -z "$left" ] || fail "a killed pagetop-file left: $left"
 finish
