@@ -87,9 +87,9 @@ function(pagetop_add_header_page)
         message(FATAL_ERROR "pagetop_add_header_page: another call writes OUTPUT ${output} already")
     endif()
     set_property(GLOBAL PROPERTY pagetop_output_${output_key} TRUE)
-    # An expression that names a target, as $<TARGET_FILE:fw> does, names
-    # MERGED's maker.
-    if(NOT depends AND MERGED MATCHES "\\$<TARGET_[A-Z_]*:([^>,]+)")
+    # The file of a target, $<TARGET_FILE:fw>, names its maker. Another
+    # file in that target's folder may be anyone's.
+    if(NOT depends AND MERGED MATCHES "^\\$<TARGET_FILE:([^$<>,:]+)>$")
         set(depends "${CMAKE_MATCH_1}")
     endif()
 
@@ -261,7 +261,8 @@ function(_pagetop_check call)
         elseif(NOT declared AND NOT targets AND NOT named_merged AND NOT outside)
             message(FATAL_ERROR "${where} MERGED ${MERGED} is a file of the build tree, but nothing "
                 "in the build says it makes it, so the page could be stale: name its maker in "
-                "DEPENDS; where CMake writes it before the build, name MERGED itself in DEPENDS${too_early}")
+                "DEPENDS; where CMake writes it before the build (configure_file, file(WRITE)), "
+                "name MERGED itself in DEPENDS${too_early}")
         elseif(NOT declared AND NOT targets AND NOT EXISTS "${merged}")
             message(FATAL_ERROR "${where} MERGED ${MERGED} does not exist, and nothing in the build "
                 "says it makes it: name its maker in DEPENDS${too_early}")

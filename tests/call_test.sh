@@ -178,12 +178,16 @@ if at_least 3.24; then
         "$merge
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<CONFIG>/m.bin DEPENDS merge)"
         taken
-        # An expression that names a target names the maker.
+        # A target's file names its maker; another file in its folder may
+        # be anyone's.
         "$fw
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE:fw>)"
         taken
         "$fw
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE_DIR:fw>/fw.bin)"
+        'MERGED $<TARGET_FILE_DIR:fw>/fw.bin holds a generator expression, so name its maker in DEPENDS'
+        "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE_DIR:fw>/fw.bin DEPENDS fw)"
         taken
     )
 fi

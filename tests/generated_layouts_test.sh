@@ -239,7 +239,7 @@ layout() {
     depends=none
     # An expression that names the executable or library names the maker
     # where DEPENDS is empty.
-    ! $has_maker || ! chance "$([[ $genex_form == target-* ]] && echo 50 || echo 70)" || add_name maker
+    ! $has_maker || ! chance "$([[ $genex_form == target-file ]] && echo 50 || echo 70)" || add_name maker
     ! chance "$($has_maker && echo 20 || echo 45)" || add_name merged
     if names maker || ! $has_maker; then
         ! chance 15 || add_name unrelated-utility
@@ -292,9 +292,9 @@ oracle() {
     local maker_named=false genex=false named_merged=false
     names maker && maker_named=true
     [ -z "$genex_form" ] || genex=true
-    # $<TARGET_FILE:fw> and $<TARGET_FILE_DIR:fw> name their maker where
-    # DEPENDS names nothing.
-    [[ $genex_form != target-* || $depends != none ]] || maker_named=true
+    # $<TARGET_FILE:fw> names its maker where DEPENDS names nothing; a
+    # file in $<TARGET_FILE_DIR:fw> does not.
+    [[ $genex_form != target-file || $depends != none ]] || maker_named=true
     # An executable that is no target yet: its name, in its own folder, is
     # a path, the path of MERGED.
     if $unseen && $maker_named && [ "$kind" = exe ] && [ "$maker_folder" = "$rule_folder" ] && ! $genex; then
