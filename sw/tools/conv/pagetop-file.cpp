@@ -44,6 +44,12 @@ int print(const char *text)
     return 0;
 }
 
+// Why a file that is not a regular one cannot be read or replaced.
+const char *not_regular(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
 bool is_regular(const char *file)
 {
     struct stat status;
@@ -186,11 +192,9 @@ int main(int argc, char *argv[])
         return fail(output, "is the merged file itself");
     // A page replaces a file, never a folder, a device or a pipe.
     if (output_exists && !S_ISREG(output_status.st_mode))
-        return fail(output,
-                    S_ISDIR(output_status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return fail(output, not_regular(output_status));
     if (!S_ISREG(status.st_mode))
-        return fail_and_remove(
-            output, merged, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return fail_and_remove(output, merged, not_regular(status));
     std::FILE *readable = std::fopen(merged, "rb");
     if (readable == nullptr)
         return fail_and_remove(output, merged, std::strerror(errno));
