@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: MIT
 # Another project takes pagetop one way and makes a header page with it. The
 # configure step says which pagetop-file it runs. The page follows the merged
-# file and the program; a merged file too large for the page stops the build
-# with pagetop-file's message and leaves no page; and pagetop adds no test
-# and no install of its own to the project.
+# file and the program, and after a new program one build writes the page
+# and the next does nothing for it; a merged file too large for the page
+# stops the build with pagetop-file's message and leaves no page; and
+# pagetop adds no test and no install of its own to the project.
 #
 # usage: downstream_test.sh WAY CMAKE GENERATOR PROJECT PAGETOP CONFIG
 #   WAY      find_package: PAGETOP is a build of pagetop, installed here
@@ -79,11 +80,20 @@ expect_page 4294967295 0xffffffff
 expect_no_page 4294967296 "its size, 4294967296 bytes, does not fit in the page's 32-bit size word"
 expect_page 5 0x00000005
 
-# A newer pagetop-file writes the page again.
+# A newer pagetop-file writes the page again, newer than itself, so that
+# the next build runs no step for the page: its log, which shows each
+# command, names the page nowhere.
+tool=$(cat "$build/pagetop-file-path-$config.txt")
 wait_past "$page"
-touch "$(cat "$build/pagetop-file-path-$config.txt")"
+touch "$tool"
+mark_time
 "$cmake" --build "$build" --config "$config" >"$tmp/log" 2>&1 || fail "the build failed"
 grep -q 'Writing the header page' "$tmp/log" || fail "a newer pagetop-file did not write the page again"
+[ "$page" -nt "$tmp/marker" ] || fail "a newer pagetop-file left the page as it was"
+mark_time
+"$cmake" --build "$build" --config "$config" --verbose >"$tmp/log" 2>&1 || fail "the build failed"
+[ -z "$(written_since "$(dirname "$page")")" ] || fail "the build after a newer pagetop-file wrote the page again"
+! grep -F "$(basename "$page")" "$tmp/log" || fail "the build after a newer pagetop-file ran a step for the page"
 
 # pagetop's tests and install rules stay out of the project's.
 (cd "$build" && ctest -C "$config" -N) >"$tmp/log" 2>&1

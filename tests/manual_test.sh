@@ -72,21 +72,35 @@ pagetop-file.1)
     "$tool" 2>/dev/null
     statuses 0 "$missing" $?
     # The Makefile, as make users run it: after the merged file is written
-    # again, at the same size, the rule runs once, and then make has nothing
-    # to do. Under make -i a failed run leaves no page. The rule names the
-    # program's path, and make takes none with a space, as $tmp's has.
+    # again, at the same size, and after pagetop-file changes, the rule runs
+    # once, and then make has nothing to do. Under make -i a failed run
+    # leaves no page. The rule names the program's path, and make takes
+    # none with a space, as $tmp's has.
     bin=$(mktemp -d)
     trap 'rm -rf "$tmp" "$bin"' EXIT
     cp "$tool" "$bin/"
     make_example() {
         (cd "$tmp/run" && PATH=$bin:$PATH make -f "$tmp/example1" "$@" >"$tmp/log" 2>&1)
     }
+    # once WHAT: make writes the page again after WHAT; then make -q finds
+    # it up to date, and another make writes nothing.
+    once() {
+        mark_time
+        make_example || fail "the Makefile example fails after $1: $(cat "$tmp/log")"
+        [ "$tmp/run/header.txt" -nt "$tmp/marker" ] || fail "make does not write the page after $1"
+        make_example -q || fail "make runs the rule again after $1, though the page is up to date"
+        mark_time
+        make_example || fail "the Makefile example fails after $1, run twice"
+        [ -z "$(written_since "$tmp/run")" ] || fail "a second make after $1 writes $(written_since "$tmp/run")"
+    }
     make_example || fail "the Makefile example fails: $(cat "$tmp/example1")"
     is_page "$tmp/run/header.txt" 1234 || fail "the Makefile example writes no page for 1234"
     wait_past "$tmp/run/header.txt"
     touch "$tmp/run/merged.bin"
-    make_example || fail "the Makefile example fails after the merged file is written again"
-    make_example -q || fail "make runs the rule again though the page is up to date"
+    once "the merged file is written again"
+    wait_past "$tmp/run/header.txt"
+    touch "$bin/pagetop-file"
+    once "pagetop-file changes"
     head -c 99 /dev/zero >"$tmp/run/merged.bin"
     make_example -q && fail "make -q takes the page for up to date after the merged file changed"
     rm "$tmp/run/merged.bin"

@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # Runs pagetop-file as a build rule does, and checks what its users see: the
 # page it writes, byte for byte the one pagetop prints for the size, over
-# the size edges; its messages and exit statuses; and what is left at the
-# output after a failure: no page of another merged file, no temporary.
+# the size edges; when it writes the page anew and when it keeps it; its
+# messages and exit statuses; and what is left at the output after a
+# failure: no page of another merged file, no temporary.
 #
 # usage: pagetop_file_test.sh GROUP PAGETOP_FILE PAGETOP [EMULATOR...]
 #   GROUP     contract (the table of cases below) or fault-injection (strace
@@ -48,12 +49,17 @@ left() {
     [ "$listed" = "$(printf '%s\n' "$@" | grep . | sort)" ] || fail "left '$(tr '\n' ' ' <<<"$listed")', want '$*'"
 }
 
+# page_of SIZE FILE: writes into FILE the page of a merged file of SIZE bytes.
+page_of() {
+    printf '0x%08x\n' "$1" >"$2"
+    printf '0x00000000\n%.0s' {1..511} >>"$2"
+}
+
 # fresh: an empty folder for the next case; a stale page of 7 bytes at
 # out.txt, to be replaced or removed.
 fresh() {
     cd "$tmp" && rm -rf case && mkdir case && cd case || exit
-    printf '0x%08x\n' 7 >out.txt
-    printf '0x00000000\n%.0s' {1..511} >>out.txt
+    page_of 7 out.txt
 }
 
 case $group in
@@ -177,30 +183,48 @@ Usage: pagetop-file [--if-changed] [--] <merged_file> <output>"
         left kept merged.bin out.txt out.txt.partial target.bin
     fi
 
-    # A right page no older than the merged file is kept, time and all: a
-    # rule that runs at every build changes nothing. One older than the
-    # merged file is written again, so that make sees it up to date, but
-    # under --if-changed; a wrong one is written again.
-    context="kept or written"
-    fresh
-    head -c 1234 /dev/zero >merged.bin
-    run merged.bin out.txt
-    touch -d '2000-01-01' merged.bin
-    touch -d '2001-01-01' out.txt
-    run merged.bin out.txt
-    expect 0 ""
-    [ "$(stat -c %Y out.txt)" = "$(date -d 2001-01-01 +%s)" ] || fail "a right page, newer than the merged file, was written again"
-    touch -d '2002-01-01' merged.bin
-    run --if-changed merged.bin out.txt
-    expect 0 ""
-    [ "$(stat -c %Y out.txt)" = "$(date -d 2001-01-01 +%s)" ] || fail "--if-changed wrote a right page again"
-    run merged.bin out.txt
-    expect 0 ""
-    [ out.txt -nt merged.bin ] || fail "a right page, older than the merged file, was kept"
-    head -c 99 /dev/zero >merged.bin
-    touch -d '2000-01-01' merged.bin
-    run merged.bin out.txt
-    is_page out.txt 99 || fail "a wrong page, newer than the merged file, was kept"
+    # Without --if-changed the page is written anew, right or not, so that
+    # it is newer than all its rule depends on, as make expects of a rule it
+    # ran. With it, a right page is kept, time and all, whether older or
+    # newer than the merged file, and a wrong or missing one is written.
+    # Each row: the option, what out.txt holds, its time beside the merged
+    # file's, and whether it is kept or written.
+    while read -r option held time want; do
+        [ "$option" != - ] || option=
+        context="${option:-no option}, $held page, $time: $want"
+        fresh
+        head -c 1234 /dev/zero >merged.bin
+        case $held in
+        right) page_of 1234 out.txt ;;
+        none) rm out.txt ;;
+        esac
+        touch -d 2001-01-01 merged.bin
+        case $time in
+        older) touch -d 2000-01-01 out.txt ;;
+        newer) touch -d 2002-01-01 out.txt ;;
+        esac
+        was=$(stat -c %Y out.txt 2>/dev/null)
+        # shellcheck disable=SC2086 # no option is no word
+        run $option merged.bin out.txt
+        expect 0 ""
+        is_page out.txt 1234 || fail "out.txt holds no page for 1234: $(head -n 1 out.txt)"
+        left merged.bin out.txt
+        if [ "$want" = kept ]; then
+            [ "$(stat -c %Y out.txt)" = "$was" ] || fail "the page was written again"
+        else
+            [ "$(stat -c %Y out.txt)" -gt "$(date -d 2002-01-01 +%s)" ] || fail "the page was kept"
+        fi
+    done <<'EOF'
+-            right newer written
+-            right older written
+--if-changed right newer kept
+--if-changed right older kept
+-            wrong newer written
+--if-changed wrong newer written
+-            none  -     written
+--if-changed none  -     written
+EOF
+    context=
 
     # Two runs at once for one output, as two targets of a parallel make
     # may start: both succeed, and the page is whole, every time.
@@ -248,13 +272,12 @@ fault-injection)
         expect 1 "pagetop-file: out.txt: Input/output error"
         left merged.bin
     done
-    # A page of this merged file, written again because it is older, stays
-    # where the write fails: it is still the right page.
+    # A page of this merged file, which every run writes anew, stays where
+    # the write fails: it is still the right page.
     context="rename fails over this file's page"
     fresh
     head -c 1234 /dev/zero >merged.bin
-    "$pagetop_file" merged.bin out.txt
-    touch -d '2000-01-01' out.txt
+    page_of 1234 out.txt
     via=(strace -o /dev/null -e inject="rename,renameat,renameat2:error=EIO" --)
     run merged.bin out.txt
     via=()

@@ -23,8 +23,8 @@ namespace
 #define USAGE "Usage: pagetop-file [--if-changed] [--] <merged_file> <output>\n"
 const char help[] =
     USAGE "Writes into <output> the header page of <merged_file>, as pagetop prints it\n"
-          "for its size. A right page no older than the file is kept as it is;\n"
-          "with --if-changed, a right page is kept whatever its time.\n";
+          "for its size. The page is written anew at every run, so that it is newer\n"
+          "than what it is made from; with --if-changed, a right page is kept as it is.\n";
 
 constexpr std::size_t line_size = 11; // "0x", eight hex digits, "\n"
 constexpr std::size_t page_size = 512 * line_size;
@@ -94,16 +94,6 @@ bool same_file(const char *a, const struct stat &a_status, const char *b,
 #else
     (void)a, (void)b;
     return a_status.st_dev == b_status.st_dev && a_status.st_ino == b_status.st_ino;
-#endif
-}
-
-bool older(const struct stat &a, const struct stat &b)
-{
-#ifdef _WIN32
-    return a.st_mtime <= b.st_mtime; // whole seconds: a tie may hide an older file
-#else
-    return a.st_mtim.tv_sec < b.st_mtim.tv_sec ||
-           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec < b.st_mtim.tv_nsec);
 #endif
 }
 
@@ -212,11 +202,11 @@ int main(int argc, char *argv[])
                   static_cast<std::uint32_t>(status.st_size));
     std::memcpy(page, size_line, line_size);
 
-    // A right page is kept, with its time: a rule that runs at every build
-    // then changes nothing. One older than MERGED is written again, so that
-    // make sees it up to date, but where the caller asks otherwise.
-    if (output_exists && (if_changed || !older(output_status, status)) &&
-        page_in(output) == held::this_page)
+    // Written anew, the page is newer than all its rule depends on, as make
+    // expects of a rule it ran; a right page kept for --if-changed, time and
+    // all, leaves the steps after a rule that runs at every build with
+    // nothing to do.
+    if (if_changed && output_exists && page_in(output) == held::this_page)
         return 0;
     return write_page(output);
 }
