@@ -5,8 +5,9 @@
 # configure step says which pagetop-file it runs. The page follows the merged
 # file and the program, and after a new program one build writes the page
 # and the next does nothing for it; a merged file too large for the page
-# stops the build with pagetop-file's message and leaves no page; and
-# pagetop adds no test and no install of its own to the project.
+# stops the build with pagetop-file's message and leaves no page; no build
+# leaves a temporary; and pagetop adds no test and no install of its own to
+# the project.
 #
 # usage: downstream_test.sh WAY CMAKE GENERATOR PROJECT PAGETOP CONFIG
 #   WAY      find_package: PAGETOP is a build of pagetop, installed here
@@ -44,12 +45,19 @@ add_subdirectory) said="building pagetop from $pagetop" ;;
 esac
 grep -qxF -- "-- pagetop: $said" "$tmp/log" || fail "the configure step does not say '-- pagetop: $said'"
 
-# build_with_size SIZE: the merged file gets SIZE bytes, and the build runs.
+# build_with_size SIZE: the merged file gets SIZE bytes, and the build runs,
+# and leaves no temporary of pagetop-file's beside the page, whether it
+# fails or not.
 build_with_size() {
+    local status left
     wait_past "$page"
     rm -f "$tmp/merged.input"
     truncate -s "$1" "$tmp/merged.input"
     "$cmake" --build "$build" --config "$config" >"$tmp/log" 2>&1
+    status=$?
+    left=$(find "$(dirname "$page")" -name '.pagetop-file.*' 2>/dev/null)
+    [ -z "$left" ] || fail "size $1: the build left $left behind"
+    return $status
 }
 
 # expect_page SIZE WORD: with a merged file of SIZE bytes, the build writes
@@ -60,18 +68,16 @@ expect_page() {
 }
 
 # expect_no_page SIZE MESSAGE: with a merged file of SIZE bytes, the build
-# stops, says MESSAGE, and leaves no page, whole or partial.
+# stops, says MESSAGE, and leaves no page.
 expect_no_page() {
     if build_with_size "$1"; then
         fail "size $1: the build went on"
     fi
     # CMake folds long messages over lines.
     tr -s ' \n' '  ' <"$tmp/log" | grep -qF "$2" || fail "size $1: the build does not say '$2'"
-    for file in "$page" "$page.partial"; do
-        if [ -e "$file" ] || [ -L "$file" ]; then
-            fail "size $1: the build left $file behind"
-        fi
-    done
+    if [ -e "$page" ] || [ -L "$page" ]; then
+        fail "size $1: the build left $page behind"
+    fi
 }
 
 expect_page 1234 0x000004d2
