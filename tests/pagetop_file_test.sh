@@ -4,8 +4,8 @@
 # Runs pagetop-file as a build rule does, and checks what its users see: the
 # page it writes, byte for byte the one pagetop prints for the size, over
 # the size edges; when it writes the page anew and when it keeps it; its
-# messages and exit statuses; and what is left at the output after a
-# failure: no page of another merged file, no temporary.
+# messages, log line and exit statuses; and what is left at the output
+# after a failure: no page of another merged file, no temporary.
 #
 # usage: pagetop_file_test.sh GROUP PAGETOP_FILE PAGETOP [EMULATOR...]
 #   GROUP     contract (the table of cases below) or fault-injection (strace
@@ -20,6 +20,7 @@ group=$1 pagetop_file=$2 pagetop=$3
 shift 3
 emulator=("$@")
 cd "$tmp" || exit
+usage="Usage: pagetop-file [--if-changed] [--verbose] [--] <merged_file> <output>"
 
 # run ARG...: runs pagetop-file, behind $via where set; its stderr, without
 # Windows' "\r", in $err and its exit status in $status. A run that waits
@@ -85,7 +86,9 @@ contract)
 
     # The failures, each with the files it leaves: a stale page goes, and
     # anything else at the output stays. Each row: how the case is set up,
-    # the arguments, the exit status and the message.
+    # the arguments, the exit status and the message. --verbose prints
+    # nothing where a run fails before it writes, and its line where the
+    # write itself fails.
     native=true
     [ ${#emulator[@]} -eq 0 ] || native=false
     while IFS='|' read -r setup arguments want_status want_err want_left; do
@@ -111,12 +114,18 @@ contract)
         usage*) head -c 5 /dev/zero >merged.bin ;;
         esac
         # shellcheck disable=SC2086 # the arguments are words
-        run $arguments
+        run --verbose $arguments
         via=()
         expect "$want_status" "$want_err"
+        if [ "$setup" = no-folder ]; then
+            printf 'Writing the header page of merged.bin into no/out.txt\n' | cmp -s - out ||
+                fail "--verbose printed '$(cat out)'"
+        elif [ -s out ]; then
+            fail "--verbose printed '$(cat out)', though no page was written"
+        fi
         # shellcheck disable=SC2086 # the files are words
         left $want_left
-    done <<'EOF'
+    done <<EOF
 missing       | merged.bin out.txt         | 1 | pagetop-file: merged.bin: No such file or directory |
 folder        | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Is a directory            | merged.bin
 fifo          | merged.bin out.txt         | 1 | pagetop-file: merged.bin: not a regular file        | merged.bin
@@ -126,9 +135,9 @@ output-folder | merged.bin out.txt         | 1 | pagetop-file: out.txt: Is a dir
 fifo-output   | merged.bin out.txt         | 1 | pagetop-file: out.txt: not a regular file           | merged.bin out.txt
 itself        | merged.bin ./merged.bin    | 1 | pagetop-file: ./merged.bin: is the merged file itself | merged.bin
 not-a-page    | missing.bin out.txt        | 1 | pagetop-file: missing.bin: No such file or directory | out.txt
-usage-none    |                            | 2 | Usage: pagetop-file [--if-changed] [--] <merged_file> <output> | merged.bin out.txt
-usage-one     | merged.bin                 | 2 | Usage: pagetop-file [--if-changed] [--] <merged_file> <output> | merged.bin out.txt
-usage-three   | merged.bin out.txt more    | 2 | Usage: pagetop-file [--if-changed] [--] <merged_file> <output> | merged.bin out.txt
+usage-none    |                            | 2 | $usage | merged.bin out.txt
+usage-one     | merged.bin                 | 2 | $usage | merged.bin out.txt
+usage-three   | merged.bin out.txt more    | 2 | $usage | merged.bin out.txt
 EOF
     context=
 
@@ -142,13 +151,13 @@ EOF
     is_page "-out page.txt" 1234 || fail "no page for 1234 in '-out page.txt'"
     run "-merged file.bin" out.txt
     expect 2 "pagetop-file: -merged file.bin: unknown option (-- goes before such a name)
-Usage: pagetop-file [--if-changed] [--] <merged_file> <output>"
+$usage"
 
     # --help and --version, on stdout, with status 0.
     context="--help and --version"
     run --help
     expect 0 ""
-    [ "$(tr -d '\r' <out | head -n 1)" = "Usage: pagetop-file [--if-changed] [--] <merged_file> <output>" ] || fail "--help prints $(cat out)"
+    [ "$(tr -d '\r' <out | head -n 1)" = "$usage" ] || fail "--help prints $(cat out)"
     run --version
     expect 0 ""
     grep -qx "pagetop-file [0-9]*\.[0-9]*\.[0-9]*.\?" out || fail "--version prints $(cat out)"
@@ -187,8 +196,9 @@ Usage: pagetop-file [--if-changed] [--] <merged_file> <output>"
     # it is newer than all its rule depends on, as make expects of a rule it
     # ran. With it, a right page is kept, time and all, whether older or
     # newer than the merged file, and a wrong or missing one is written.
-    # Each row: the option, what out.txt holds, its time beside the merged
-    # file's, and whether it is kept or written.
+    # --verbose says so exactly when the page is written. Each row: the
+    # option, what out.txt holds, its time beside the merged file's, and
+    # whether it is kept or written.
     while read -r option held time want; do
         [ "$option" != - ] || option=
         context="${option:-no option}, $held page, $time: $want"
@@ -205,14 +215,17 @@ Usage: pagetop-file [--if-changed] [--] <merged_file> <output>"
         esac
         was=$(stat -c %Y out.txt 2>/dev/null)
         # shellcheck disable=SC2086 # no option is no word
-        run $option merged.bin out.txt
+        run $option --verbose merged.bin out.txt
         expect 0 ""
         is_page out.txt 1234 || fail "out.txt holds no page for 1234: $(head -n 1 out.txt)"
         left merged.bin out.txt
         if [ "$want" = kept ]; then
             [ "$(stat -c %Y out.txt)" = "$was" ] || fail "the page was written again"
+            [ ! -s out ] || fail "--verbose printed '$(cat out)', though the page was kept"
         else
             [ "$(stat -c %Y out.txt)" -gt "$(date -d 2002-01-01 +%s)" ] || fail "the page was kept"
+            printf 'Writing the header page of merged.bin into out.txt\n' | cmp -s - out ||
+                fail "--verbose printed '$(cat out)'"
         fi
     done <<'EOF'
 -            right newer written
@@ -284,12 +297,19 @@ fault-injection)
     expect 1 "pagetop-file: out.txt: Input/output error"
     is_page out.txt 1234 || fail "took away the merged file's own page"
     left merged.bin out.txt
-    # --help's output, like pagetop's, is checked.
-    context="--help to a full disk"
+    # Standard output, like pagetop's, is checked: --help's, and the line
+    # of --verbose, whose page is written all the same.
     if [ -w /dev/full ]; then
-        "${emulator[@]}" "$pagetop_file" --help >/dev/full 2>"$tmp/err.raw"
-        status=$? err=$(tr -d '\r' <"$tmp/err.raw")
-        expect 1 "pagetop-file: write error: No space left on device"
+        fresh
+        head -c 1234 /dev/zero >merged.bin
+        for arguments in --help "--verbose merged.bin out.txt"; do
+            context="$arguments to a full disk"
+            # shellcheck disable=SC2086 # the arguments are words
+            "$pagetop_file" $arguments >/dev/full 2>err.raw
+            status=$? err=$(tr -d '\r' <err.raw)
+            expect 1 "pagetop-file: write error: No space left on device"
+        done
+        is_page out.txt 1234 || fail "no page for 1234"
     fi
     ;;
 *)

@@ -20,11 +20,12 @@
 namespace
 {
 
-#define USAGE "Usage: pagetop-file [--if-changed] [--] <merged_file> <output>\n"
+#define USAGE "Usage: pagetop-file [--if-changed] [--verbose] [--] <merged_file> <output>\n"
 const char help[] =
     USAGE "Writes into <output> the header page of <merged_file>, as pagetop prints it\n"
           "for its size. The page is written anew at every run, so that it is newer\n"
-          "than what it is made from; with --if-changed, a right page is kept as it is.\n";
+          "than what it is made from; with --if-changed, a right page is kept as it is.\n"
+          "With --verbose, it says on standard output when it writes the page.\n";
 
 constexpr std::size_t line_size = 11; // "0x", eight hex digits, "\n"
 constexpr std::size_t page_size = 512 * line_size;
@@ -36,12 +37,13 @@ int fail(const char *file, const char *reason)
     return 1;
 }
 
-int print(const char *text)
+// Output errors count: checked once, after the last byte has left the
+// buffer, and at the close, where some file systems report a lost write.
+int close_stdout(int status)
 {
-    std::fputs(text, stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0)
         return fail("write error", std::strerror(errno));
-    return 0;
+    return status;
 }
 
 // Why a file that is not a regular one cannot be read or replaced.
@@ -146,14 +148,21 @@ int write_page(const char *output)
 int main(int argc, char *argv[])
 {
     bool if_changed = false;
+    bool verbose = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-' && argv[first][1] != '\0'; ++first) {
-        if (std::strcmp(argv[first], "--help") == 0)
-            return print(help);
-        if (std::strcmp(argv[first], "--version") == 0)
-            return print("pagetop-file " PAGETOP_VERSION "\n");
+        if (std::strcmp(argv[first], "--help") == 0) {
+            std::fputs(help, stdout);
+            return close_stdout(0);
+        }
+        if (std::strcmp(argv[first], "--version") == 0) {
+            std::fputs("pagetop-file " PAGETOP_VERSION "\n", stdout);
+            return close_stdout(0);
+        }
         if (std::strcmp(argv[first], "--if-changed") == 0) {
             if_changed = true;
+        } else if (std::strcmp(argv[first], "--verbose") == 0) {
+            verbose = true;
         } else if (std::strcmp(argv[first], "--") == 0) {
             ++first;
             break;
@@ -208,5 +217,8 @@ int main(int argc, char *argv[])
     // nothing to do.
     if (if_changed && output_exists && page_in(output) == held::this_page)
         return 0;
-    return write_page(output);
+    if (verbose)
+        std::printf("Writing the header page of %s into %s\n", merged, output);
+    const int written = write_page(output);
+    return verbose ? close_stdout(written) : written;
 }
