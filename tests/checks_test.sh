@@ -5,7 +5,7 @@
 # would notice going wrong: .ci/check skips a check whose tools are
 # missing, and names them, but fails under CI=true; .ci/debian11 does the
 # same when it is not given the release files; the copy of a working tree
-# that tests take (tests/common.sh) holds its uncommitted changes and its
+# that tests take (packaging/files.sh) holds its uncommitted changes and its
 # new files; and bench/cost.sh names the step that failed.
 #
 # usage: checks_test.sh

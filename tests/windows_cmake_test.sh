@@ -22,7 +22,7 @@ trap 'WINEPREFIX="$tmp/wine" "$(dirname "$wine")/wineserver" -k; rm -rf "$tmp"' 
 
 # cmake ARG...: Windows CMake, its output in $tmp/log.
 cmake() {
-    "$source/tests/wine-run" "$tmp/wine" "$wine" "$cmake_exe" "$@" >"$tmp/log" 2>&1
+    "$source/toolchains/wine-run" "$tmp/wine" "$wine" "$cmake_exe" "$@" >"$tmp/log" 2>&1
 }
 
 # expect_page FILE SIZE: FILE is the header page for SIZE bytes, to the byte.
