@@ -106,9 +106,14 @@ esac
 configure "$build" -DFIRMWARE_PADDING=100 || stop "configure failed"
 case $way in
 subdirectory | fetch) said="building a host pagetop with /" ;;
-*) said="using $tmp/install/bin/pagetop" ;;
+package) said="using $tmp/install/bin/pagetop" ;;
+fetch-installed)
+    # FetchContent's find_package is QUIET.
+    ! grep -q '^-- pagetop:' "$tmp/log" || stop "FetchContent's QUIET find_package said: $(grep '^-- pagetop:' "$tmp/log")"
+    said=
+    ;;
 esac
-grep -q -- "^-- pagetop: $said" "$tmp/log" ||
+[ -z "$said" ] || grep -q -- "^-- pagetop: $said" "$tmp/log" ||
     stop "the configure step does not say which pagetop the build uses: '-- pagetop: $said'"
 build "$build"
 tool=$(cat "$build/pagetop-file-path-$config.txt")
