@@ -55,6 +55,13 @@ working_tree_repo() {
         git -C "$2" rev-parse HEAD
 }
 
+# readme_block README LANGUAGE N: the Nth block of LANGUAGE in the file
+# README, as a user copies it.
+readme_block() {
+    awk -v lang="$2" -v n="$3" '/^```/ { if (inside) exit; if ($0 == "```" lang && ++k == n) { inside = 1; next } }
+        inside' "$1"
+}
+
 # wait_past FILE: waits until a file written now looks newer than FILE. A
 # file system stamps times by the clock tick, not the instant: an input
 # written in the tick that wrote its output looks no newer, and make and
