@@ -9,19 +9,20 @@
 # an environment with PlatformIO's BUILD_DIR and PROGNAME: PlatformIO itself
 # is not run.
 #
-# usage: scons_test.sh CMAKE BUILD_DIR CONFIG SOURCE
+# usage: scons_test.sh CMAKE BUILD_DIR CONFIG BINDIR SOURCE
 #   BUILD_DIR, CONFIG  a build of pagetop, and its configuration
+#   BINDIR             the install's folder of programs, under its prefix
 #   SOURCE             pagetop's source, whose README is read
 #
 # Exits 77, skipped, where the machine lacks scons.
 set -u
 # shellcheck source=tests/common.sh
 . "$(dirname "$0")/common.sh"
-cmake=$1 build=$2 config=$3 source=$4
+cmake=$1 build=$2 config=$3 bindir=$4 source=$5
 command -v scons >/dev/null || skip "needs scons"
 "$cmake" --install "$build" --config "$config" --prefix "$tmp/prefix" >"$tmp/log" 2>&1 || stop "the install failed"
 # The prefix is on PATH, where SCons's own PATH for commands never looks.
-bin=$tmp/prefix/bin
+bin=$tmp/prefix/$bindir
 export PATH="$bin:$PATH"
 
 # scons_in DIR: runs scons in DIR, its output in $tmp/log.
