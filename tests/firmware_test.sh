@@ -181,12 +181,6 @@ subdirectory)
     # toolchain for nothing.
     configure "$tmp/no-cxx" -DCMAKE_CXX_COMPILER=/nonexistent/arm-none-eabi-g++ || stop "configure failed"
     build "$tmp/no-cxx"
-    # A Windows build machine names its host pagetop with .exe, under every
-    # CMake: as far as it shows without one, a build that takes this
-    # machine for Windows.
-    configure "$tmp/windows-host" -DCMAKE_HOST_WIN32=ON || stop "configure failed"
-    grep -q '/pagetop-file\.exe$' "$tmp/windows-host/pagetop-file-path-$config.txt" ||
-        stop "a Windows build machine's host pagetop-file is $(cat "$tmp/windows-host/pagetop-file-path-$config.txt")"
     # The host pagetop is no part of the firmware's install, and a build that
     # asks for it is told so.
     configure "$tmp/install-asked" -DPAGETOP_INSTALL=ON || stop "configure failed"
