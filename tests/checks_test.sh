@@ -15,6 +15,8 @@ set -u
 . "$(dirname "$0")/common.sh"
 source=$(cd "$(dirname "$0")/.." && pwd)
 { command -v git && command -v cc; } >/dev/null || skip "needs git and cc"
+# A source tarball may leave CI's scripts out.
+[ -d "$source/.ci" ] || skip "needs .ci/, which this copy of pagetop's source lacks"
 
 # programs DIR TOOL...: makes DIR a folder for PATH with bash and the basic
 # commands the scripts run, and a stand-in for each TOOL that succeeds.
