@@ -16,10 +16,12 @@ foreach(pagetop_program pagetop pagetop-file)
     # Seen from every folder of the build, as when pagetop comes from
     # source: a page rule need not sit in the folder that found the package.
     set_property(TARGET pagetop::${pagetop_program} PROPERTY IMPORTED_GLOBAL TRUE)
-    # Said even under QUIET, which FetchContent adds: which programs a build
-    # runs is worth a line, whichever way they came.
-    get_property(pagetop_location TARGET pagetop::${pagetop_program} PROPERTY LOCATION)
-    message(STATUS "pagetop: using ${pagetop_location}")
+    # Which programs a build runs is worth a line, whichever way they came;
+    # but QUIET asks for none, as of CMake's own packages.
+    if(NOT pagetop_FIND_QUIETLY)
+        get_property(pagetop_location TARGET pagetop::${pagetop_program} PROPERTY LOCATION)
+        message(STATUS "pagetop: using ${pagetop_location}")
+    endif()
 endforeach()
 unset(pagetop_program)
 unset(pagetop_location)

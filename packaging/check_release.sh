@@ -18,8 +18,10 @@ set -euo pipefail
 out=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
 version=$(cat "$source/VERSION")
-# shellcheck source=tests/common.sh
-. "$source/tests/common.sh"
+# shellcheck source=packaging/files.sh
+. "$source/packaging/files.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 # expect_page [RUNNER...] PAGETOP: PAGETOP 1234 writes the page for 1234,
 # and the pagetop-file beside it (its name with pagetop-file for pagetop)
@@ -159,7 +161,7 @@ for arch in x86_64 i686; do
     unzip -q "$out/pagetop-$version-windows-$arch.zip" -d "$tmp/windows"
     loader=/usr/lib/wine/wine64
     [ $arch = x86_64 ] || loader=/usr/lib/wine/wine
-    wine=("$source/tests/wine-run" "$tmp/wine" "$loader")
+    wine=("$source/toolchains/wine-run" "$tmp/wine" "$loader")
     expect_page "${wine[@]}" "$tmp/windows/pagetop-$version-windows-$arch/bin/pagetop.exe"
 done
 

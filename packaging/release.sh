@@ -38,7 +38,7 @@ src=$tmp/pagetop-$version
 # allows for the tarballs.
 hardening_cxxflags="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fPIE"
 hardening_ldflags="-Wl,-z,relro,-z,now"
-aarch64=(-DCMAKE_TOOLCHAIN_FILE="$src/tests/toolchains/aarch64-linux-gnu.cmake")
+aarch64=(-DCMAKE_TOOLCHAIN_FILE="$src/toolchains/aarch64-linux-gnu.cmake")
 
 # build NAME CMAKE_ARG...: a Release build of the tool in $tmp/NAME.
 build() {
@@ -100,7 +100,7 @@ linux() {
 # windows ARCH: the zip for ARCH, with what a Windows user reads.
 windows() {
     local arch=$1 folder=$tmp/windows-$1/pagetop-$version-windows-$1
-    build "windows-$arch" -DCMAKE_TOOLCHAIN_FILE="$src/tests/toolchains/mingw-w64-$arch.cmake"
+    build "windows-$arch" -DCMAKE_TOOLCHAIN_FILE="$src/toolchains/mingw-w64-$arch.cmake"
     install "windows-$arch" "$folder"
     rm -r "$folder/share/man"
     cp "$src/LICENSE" "$src/README.md" "$folder/"

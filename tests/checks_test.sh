@@ -4,9 +4,10 @@
 # The decisions of the scripts that run the checks, which no other check
 # would notice going wrong: .ci/check skips a check whose tools are
 # missing, and names them, but fails under CI=true; .ci/debian11 does the
-# same when it is not given the release files; the copy of a working tree
-# that tests take (tests/common.sh) holds its uncommitted changes and its
-# new files; and bench/cost.sh names the step that failed.
+# same when it is not given the release files; .ci/setup's check of an npm
+# tarball against its pinned hash refuses one that differs; the copy of a
+# working tree that tests take (packaging/files.sh) holds its uncommitted
+# changes and its new files; and bench/cost.sh names the step that failed.
 #
 # usage: checks_test.sh
 set -u
@@ -14,6 +15,8 @@ set -u
 . "$(dirname "$0")/common.sh"
 source=$(cd "$(dirname "$0")/.." && pwd)
 { command -v git && command -v cc; } >/dev/null || skip "needs git and cc"
+# A source tarball may leave CI's scripts out.
+[ -d "$source/.ci" ] || skip "needs .ci/, which this copy of pagetop's source lacks"
 
 # programs DIR TOOL...: makes DIR a folder for PATH with bash and the basic
 # commands the scripts run, and a stand-in for each TOOL that succeeds.
@@ -70,6 +73,35 @@ for ci in true ""; do
     grep -qxF "$want" "$tmp/log" || fail "does not say '$want'"
     [ "$ci" != true ] || [ ! -e "$tmp/ci-tools" ] || fail "went on"
 done
+
+# check_integrity, which .ci/setup asks before it unpacks an npm tarball:
+# the bytes of the tarball (- for none), the integrity hash it is checked
+# against (- for none; "nothing" for the sha512 of no bytes, in npm's form),
+# and whether it is taken. A refusal names the file and the hash it has.
+nothing=sha512-z4PhNX7vuL3xVChQ1m2AB9Yg5AULVxXcg/SpIdNs6c5H0NE8XYXysP+DGNKHfuwvY7kxvUdBeoGlODJ6+SfaPg==
+while read -r bytes integrity taken; do
+    context="check_integrity of '$bytes' against $integrity"
+    [ "$bytes" != - ] || bytes=
+    [ "$integrity" != - ] || integrity=
+    [ "$integrity" != nothing ] || integrity=$nothing
+    printf '%s' "$bytes" >"$tmp/package.tgz"
+    (. "$source/.ci/tools.sh" && check_integrity "$tmp/package.tgz" "$integrity") >"$tmp/log" 2>&1
+    got=$?
+    case $taken in
+    yes) [ "$got" = 0 ] || fail "refused" ;;
+    *)
+        [ "$got" != 0 ] || fail "taken"
+        grep -qF "FAIL: $tmp/package.tgz is not what .ci/tools.sh pins: its integrity is sha512-" "$tmp/log" ||
+            fail "does not say why it refuses"
+        ;;
+    esac
+done <<'EOF'
+-        nothing                                   yes
+x        nothing                                   no
+-        -                                         no
+-        sha1-2jmj7l5rSw0yVb/vlWAYkK/YBwk=         no
+EOF
+context=
 
 # copy_working_tree, on a repository whose working tree has a file changed
 # since its commit, one deleted, one new, and one that git ignores.

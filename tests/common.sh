@@ -1,7 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# Sourced by the test scripts: what each of them does the same way.
+# Sourced by the test scripts: what each of them does the same way, and,
+# from packaging/files.sh, what they know of pagetop's files as the CI and
+# release scripts do: copy_working_tree, is_page and package_files.
+# shellcheck source=packaging/files.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../packaging/files.sh"
 
 # A folder of the script's own, $tmp, gone when the script ends. Its path
 # has a space, which every build in it must take.
@@ -41,19 +45,6 @@ finish() {
     exit $((failures > 0))
 }
 
-# copy_working_tree SOURCE DEST: copies pagetop's files into DEST as they are
-# in SOURCE's working tree, uncommitted changes and new files included, so
-# that a test of a copy tests the change at hand, not the last commit.
-copy_working_tree() {
-    local file
-    mkdir -p "$2" || return
-    git -C "$1" ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' file; do
-            # A file deleted in the working tree stays out.
-            [ ! -e "$1/$file" ] || printf '%s\0' "$file"
-        done | tar -C "$1" --null -T - -cf - | tar -x -C "$2"
-}
-
 # working_tree_repo SOURCE DEST: makes DEST a git repository whose one
 # commit holds SOURCE's working tree, and prints that commit.
 working_tree_repo() {
@@ -64,25 +55,11 @@ working_tree_repo() {
         git -C "$2" rev-parse HEAD
 }
 
-# is_page FILE SIZE: whether FILE is, byte for byte, the header page for a
-# merged file of SIZE bytes.
-is_page() {
-    local word
-    {
-        printf '0x%08x\n' "$2"
-        for ((word = 1; word < 512; word++)); do
-            echo 0x00000000
-        done
-    } | cmp -s -- "$1" -
-}
-
-# package_files CONFIG: the files of pagetop's CMake package, as an install
-# of a build of configuration CONFIG lays them out in the package's folder.
-package_files() {
-    local config
-    config=$(tr '[:upper:]' '[:lower:]' <<<"${1:-noconfig}")
-    printf '%s\n' pagetopConfig.cmake pagetopConfigVersion.cmake pagetopTargets.cmake \
-        "pagetopTargets-$config.cmake" pagetop_add_header_page.cmake
+# readme_block README LANGUAGE N: the Nth block of LANGUAGE in the file
+# README, as a user copies it.
+readme_block() {
+    awk -v lang="$2" -v n="$3" '/^```/ { if (inside) exit; if ($0 == "```" lang && ++k == n) { inside = 1; next } }
+        inside' "$1"
 }
 
 # wait_past FILE: waits until a file written now looks newer than FILE. A

@@ -106,9 +106,14 @@ esac
 configure "$build" -DFIRMWARE_PADDING=100 || stop "configure failed"
 case $way in
 subdirectory | fetch) said="building a host pagetop with /" ;;
-*) said="using $tmp/install/bin/pagetop" ;;
+package) said="using $tmp/install/bin/pagetop" ;;
+fetch-installed)
+    # FetchContent's find_package is QUIET.
+    ! grep -q '^-- pagetop:' "$tmp/log" || stop "FetchContent's QUIET find_package said: $(grep '^-- pagetop:' "$tmp/log")"
+    said=
+    ;;
 esac
-grep -q -- "^-- pagetop: $said" "$tmp/log" ||
+[ -z "$said" ] || grep -q -- "^-- pagetop: $said" "$tmp/log" ||
     stop "the configure step does not say which pagetop the build uses: '-- pagetop: $said'"
 build "$build"
 tool=$(cat "$build/pagetop-file-path-$config.txt")
@@ -176,12 +181,6 @@ subdirectory)
     # toolchain for nothing.
     configure "$tmp/no-cxx" -DCMAKE_CXX_COMPILER=/nonexistent/arm-none-eabi-g++ || stop "configure failed"
     build "$tmp/no-cxx"
-    # A Windows build machine names its host pagetop with .exe, under every
-    # CMake: as far as it shows without one, a build that takes this
-    # machine for Windows.
-    configure "$tmp/windows-host" -DCMAKE_HOST_WIN32=ON || stop "configure failed"
-    grep -q '/pagetop-file\.exe$' "$tmp/windows-host/pagetop-file-path-$config.txt" ||
-        stop "a Windows build machine's host pagetop-file is $(cat "$tmp/windows-host/pagetop-file-path-$config.txt")"
     # The host pagetop is no part of the firmware's install, and a build that
     # asks for it is told so.
     configure "$tmp/install-asked" -DPAGETOP_INSTALL=ON || stop "configure failed"

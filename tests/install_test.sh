@@ -25,6 +25,25 @@ rm "$tmp/log"
     package_files "$config" | sed "s,^,$package_dir/,"
 } | sort >"$tmp/expected"
 diff "$tmp/installed" "$tmp/expected" >"$tmp/diff" || fail "the install holds (<) or lacks (>): $(cat "$tmp/diff")"
+
+# A consumer's configure step names the programs it found, but under QUIET.
+for quiet in "" QUIET; do
+    context="find_package${quiet:+ with $quiet}"
+    mkdir -p "$tmp/consumer-$quiet"
+    printf 'cmake_minimum_required(VERSION 3.18)\nproject(consumer LANGUAGES NONE)\nfind_package(pagetop CONFIG REQUIRED %s)\n' \
+        "$quiet" >"$tmp/consumer-$quiet/CMakeLists.txt"
+    "$cmake" -S "$tmp/consumer-$quiet" -B "$tmp/consumer-$quiet/build" -DCMAKE_PREFIX_PATH="$tmp/install" >"$tmp/log" 2>&1 ||
+        fail "configure failed"
+    case $quiet in
+    QUIET) ! grep -q 'pagetop:' "$tmp/log" || fail "it says: $(grep 'pagetop:' "$tmp/log")" ;;
+    *)
+        [ "$(grep -c '^-- pagetop: using ' "$tmp/log")" = 2 ] ||
+            fail "it does not name both programs: $(grep 'pagetop:' "$tmp/log")"
+        ;;
+    esac
+done
+context=
+rm "$tmp/log"
 [ -n "$readme" ] || finish
 
 # The paths in the README's section on building from the source.

@@ -11,8 +11,9 @@
 # usage: meson_test.sh WAY SOURCE
 #   WAY     subproject (a copy of SOURCE in the firmware's subprojects/,
 #           taken by subproject()), wrap (the README's wrap file, at a git
-#           repository of SOURCE), installed (SOURCE installed by Meson and
-#           found on PATH, the README's wrap beside it unused) or
+#           repository of SOURCE), installed (SOURCE installed by Meson,
+#           named by the README's native file, and not on PATH; the
+#           README's wrap beside it unused) or
 #           install-compare (SOURCE installed by CMake and by Meson: the
 #           same files, manual pages and output)
 #   SOURCE  pagetop's source
@@ -50,17 +51,11 @@ meson_install() {
         meson install -C "$tmp/meson-build"; } >"$tmp/log" 2>&1 || stop "Meson could not install pagetop"
 }
 
-# readme_block LANGUAGE N: the README's Nth block of LANGUAGE.
-readme_block() {
-    awk -v lang="$1" -v n="$2" '/^```/ { if (inside) exit; if ($0 == "```" lang && ++k == n) { inside = 1; next } }
-        inside' "$source/README.md"
-}
-
 # readme_wrap URL REVISION: the README's wrap file, at URL and REVISION, into
 # the firmware's subprojects/.
 readme_wrap() {
     mkdir -p "$consumer/subprojects"
-    readme_block ini 1 | sed "s|^url = .*|url = $1|; s|^revision = .*|revision = $2|" \
+    readme_block "$source/README.md" ini 2 | sed "s|^url = .*|url = $1|; s|^revision = .*|revision = $2|" \
         >"$consumer/subprojects/pagetop.wrap"
 }
 
@@ -122,16 +117,16 @@ subproject | wrap)
     sed -i '/^# The header page/,$d' "$consumer/meson.build"
     if [ "$way" = subproject ]; then
         copy_working_tree "$source" "$consumer/subprojects/pagetop" || stop "could not copy pagetop's working tree"
-        readme_block meson 2 >>"$consumer/meson.build"
+        readme_block "$source/README.md" meson 2 >>"$consumer/meson.build"
     else
-        readme_block ini 1 | grep -qx "revision = v$version" || fail "the README's wrap does not name v$version"
+        readme_block "$source/README.md" ini 2 | grep -qx "revision = v$version" || fail "the README's wrap does not name v$version"
         commit=$(working_tree_repo "$source" "$tmp/pagetop.git") || stop "could not copy pagetop's working tree"
         readme_wrap "$tmp/pagetop.git" "$commit"
         # A pagetop-file installed here would come first (the installed way
         # checks that).
         ! command -v pagetop-file >/dev/null || setup_args=(--wrap-mode=forcefallback)
     fi
-    readme_block meson 1 >>"$consumer/meson.build"
+    readme_block "$source/README.md" meson 1 >>"$consumer/meson.build"
     pagetop_file=$build/subprojects/pagetop/pagetop-file
     check_firmware "$pagetop_file"
     check_subproject
@@ -144,10 +139,32 @@ subproject | wrap)
     ;;
 installed)
     meson_install "$tmp/install"
-    # An installed pagetop-file comes first: the wrap, which names no
-    # repository, is not fetched.
+    # The README's native file names the installed pagetop-file, which comes
+    # first: the wrap, which names no repository, is not fetched.
     readme_wrap "$tmp/nothing" v0
-    PATH=$tmp/install/bin:$PATH check_firmware "$tmp/install/bin/pagetop-file"
+    readme_block "$source/README.md" ini 1 | sed "s|^pagetop-file = .*|pagetop-file = '$tmp/install/bin/pagetop-file'|" >"$consumer/pagetop.ini"
+    grep -qF "$tmp/install" "$consumer/pagetop.ini" || stop "the README's first ini block names no pagetop-file"
+    setup_args=(--native-file pagetop.ini)
+    # No pagetop-file on PATH, as in a shell that does not have the install's
+    # folder on it: neither at the setup nor when Meson sets the build up
+    # again by itself.
+    IFS=: read -ra folders <<<"$PATH"
+    search=
+    for folder in "${folders[@]}"; do
+        [ -x "$folder/pagetop-file" ] || search=$search${search:+:}$folder
+    done
+    PATH=$search
+    { command -v meson && command -v ninja && command -v arm-none-eabi-gcc; } >/dev/null ||
+        skip "needs meson, ninja and arm-none-eabi-gcc in a folder of PATH without a pagetop-file"
+    check_firmware "$tmp/install/bin/pagetop-file"
+    # A change to the project's meson.build: the next build sets it up again,
+    # and the page rule still runs the pagetop-file the native file names.
+    wait_past "$build/build.ninja"
+    echo "# changed" >>"$consumer/meson.build"
+    build
+    grep -q 'Regenerating build files' "$tmp/log" || fail "a changed meson.build did not set the build up again"
+    tool=$(ninja -C "$build" -t commands header.txt | tail -n 1 | xargs -n 1 | sed -n 1p)
+    [ "$tool" -ef "$tmp/install/bin/pagetop-file" ] || fail "after the new setup, the page rule runs $tool"
     ;;
 install-compare)
     {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
-# A preset's build is what the preset says it is: the executable's machine,
+# A preset's build is what the preset says it is: the executable's machine
+# (this one's, as the shell's, for a preset that does not cross-compile),
 # its compiler, debug info or none, the sanitizers, every warning an error,
 # the generator and the install folders. Run after the preset's workflow.
 # And HACKING.md's table of presets names those of CMakePresets.json.
@@ -29,6 +30,10 @@ comment() { readelf -p .comment "$1" | grep -qF -- "$2"; }
 flags() { grep -q -- "^CMAKE_CXX_FLAGS:STRING=.*$2" "build/$1/CMakeCache.txt"; }
 # cached PRESET LINE: the preset's CMakeCache.txt holds the line LINE.
 cached() { grep -qxF -- "$2" "build/$1/CMakeCache.txt"; }
+# machine FILE: the machine an ELF executable is for, as its header says.
+machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
+# native FILE: FILE is for this machine, as the shell that runs this is.
+native() { [ "$(machine "$1")" = "$(machine "$BASH")" ]; }
 
 # shellcheck disable=SC2016 # Markdown's backticks, not the shell's
 table=$(awk '/^\| preset / { inside = 1; next } !/^\|/ { inside = 0 }
@@ -49,11 +54,11 @@ for preset in "$@"; do
     [ "$preset" != multi-config ] || tool=build/$preset/Debug/pagetop
     case $preset in
     release)
-        expect "$preset" "an x86-64 executable" has "$tool" x86-64
+        expect "$preset" "an executable for this machine, $(machine "$BASH")" native "$tool"
         expect "$preset" "no debug info" lacks "$tool" debug_info
         ;;
     dev | dev-clang | sanitize | multi-config)
-        expect "$preset" "an x86-64 executable" has "$tool" x86-64
+        expect "$preset" "an executable for this machine, $(machine "$BASH")" native "$tool"
         expect "$preset" "debug info" has "$tool" debug_info
         expect "$preset" "every warning an error" flags "$preset" -Werror
         ;;&

@@ -6,7 +6,7 @@
 # of each. Arguments go to cmake, to build for another target:
 #
 #   tests/reproducible_test.sh
-#   tests/reproducible_test.sh -DCMAKE_TOOLCHAIN_FILE=tests/toolchains/mingw-w64-x86_64.cmake
+#   tests/reproducible_test.sh -DCMAKE_TOOLCHAIN_FILE=toolchains/mingw-w64-x86_64.cmake
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/common.sh

@@ -5,7 +5,9 @@
 # find an installed Windows pagetop and write header pages with it. The pages
 # are exact, LF only, for names with spaces too, and for a merged file on
 # another drive; a merged file too large for the page stops the build and
-# leaves no page; a second build does nothing.
+# leaves no page; a second build does nothing. And a build that takes
+# pagetop's source, naming a Windows pagetop-file.exe to run, takes the
+# pagetop.exe beside it.
 #
 # usage: windows_cmake_test.sh CMAKE_EXE NINJA_EXE PREFIX...
 #   PREFIX  an unpacked Windows release zip, or a Windows install of pagetop
@@ -22,7 +24,7 @@ trap 'WINEPREFIX="$tmp/wine" "$(dirname "$wine")/wineserver" -k; rm -rf "$tmp"' 
 
 # cmake ARG...: Windows CMake, its output in $tmp/log.
 cmake() {
-    "$source/tests/wine-run" "$tmp/wine" "$wine" "$cmake_exe" "$@" >"$tmp/log" 2>&1
+    "$source/toolchains/wine-run" "$tmp/wine" "$wine" "$cmake_exe" "$@" >"$tmp/log" 2>&1
 }
 
 # expect_page FILE SIZE: FILE is the header page for SIZE bytes, to the byte.
@@ -69,5 +71,28 @@ for prefix in "$@"; do
         grep -qF "its size, 4294967296 bytes, does not fit in the page's 32-bit size word" ||
         fail "the build for 4294967296 bytes does not say why it stopped"
     [ ! -e "$build/big.txt" ] || fail "the build for 4294967296 bytes left a page"
+
+    # A build that takes pagetop's source and names the pagetop-file to run,
+    # as a cross build does: pagetop.exe is taken from beside it, and no
+    # pagetop is built.
+    named=$tmp/named
+    rm -rf "$named"
+    mkdir -p "$named/src"
+    head -c 4321 /dev/zero >"$named/merged.bin"
+    {
+        echo 'cmake_minimum_required(VERSION 3.18)'
+        echo 'project(named LANGUAGES NONE)'
+        echo "add_subdirectory(\"$source\" pagetop)"
+        echo "pagetop_add_header_page(OUTPUT header.txt MERGED \"$named/merged.bin\")"
+        echo 'add_custom_target(page ALL DEPENDS header.txt)'
+    } >"$named/src/CMakeLists.txt"
+    cmake -S "$named/src" -B "$named/build" -G Ninja -DCMAKE_MAKE_PROGRAM="$ninja_exe" \
+        -DPAGETOP_FILE_HOST_EXECUTABLE="$prefix/bin/pagetop-file.exe" || {
+        fail "configure with a named pagetop-file.exe failed"
+        continue
+    }
+    grep -q '^-- pagetop: using .*/bin/pagetop\.exe$' "$tmp/log" || fail "the pagetop.exe beside pagetop-file.exe is not taken"
+    cmake --build "$named/build" || fail "the build with a named pagetop-file.exe failed"
+    expect_page "$named/build/header.txt" 4321
 done
 finish
