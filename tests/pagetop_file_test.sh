@@ -85,10 +85,10 @@ contract)
     done
 
     # The failures, each with the files it leaves: a stale page goes, and
-    # anything else at the output stays. Each row: how the case is set up,
-    # the arguments, the exit status and the message. --verbose prints
-    # nothing where a run fails before it writes, and its line where the
-    # write itself fails.
+    # anything else at the output stays, byte for byte, the page of this
+    # merged file too. Each row: how the case is set up, the arguments, the
+    # exit status and the message. --verbose prints nothing where a run
+    # fails before it writes, and its line where the write itself fails.
     native=true
     [ ${#emulator[@]} -eq 0 ] || native=false
     while IFS='|' read -r setup arguments want_status want_err want_left; do
@@ -101,10 +101,11 @@ contract)
         folder) mkdir merged.bin ;;
         fifo) $native || continue && mkfifo merged.bin ;;
         fifo-output) $native || continue && head -c 5 /dev/zero >merged.bin && rm out.txt && mkfifo out.txt ;;
-        unreadable)
+        unreadable*)
             # Root reads every file: then as nobody, in a folder nobody may write.
             { $native && command -v setpriv >/dev/null; } || continue
             head -c 5 /dev/zero >merged.bin && chmod 000 merged.bin
+            [ "$setup" != unreadable-own-page ] || page_of 5 out.txt
             [ "$(id -u)" != 0 ] || { chmod 777 . && chown nobody out.txt && via=(setpriv --reuid=nobody --regid=nogroup --clear-groups); }
             ;;
         no-folder) head -c 5 /dev/zero >merged.bin ;;
@@ -113,6 +114,8 @@ contract)
         not-a-page) echo "not a page" >out.txt ;;
         usage*) head -c 5 /dev/zero >merged.bin ;;
         esac
+        rm -f ../before
+        [ ! -f out.txt ] || cp out.txt ../before
         # shellcheck disable=SC2086 # the arguments are words
         run --verbose $arguments
         via=()
@@ -125,11 +128,15 @@ contract)
         fi
         # shellcheck disable=SC2086 # the files are words
         left $want_left
+        if [ -f ../before ] && [ -e out.txt ] && [[ " $want_left " = *" out.txt "* ]]; then
+            cmp -s out.txt ../before || fail "out.txt changed: $(head -n 1 out.txt)"
+        fi
     done <<EOF
 missing       | merged.bin out.txt         | 1 | pagetop-file: merged.bin: No such file or directory |
 folder        | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Is a directory            | merged.bin
 fifo          | merged.bin out.txt         | 1 | pagetop-file: merged.bin: not a regular file        | merged.bin
 unreadable    | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Permission denied         | merged.bin
+unreadable-own-page | merged.bin out.txt   | 1 | pagetop-file: merged.bin: Permission denied         | merged.bin out.txt
 no-folder     | merged.bin no/out.txt      | 1 | pagetop-file: no/out.txt: No such file or directory | merged.bin out.txt
 output-folder | merged.bin out.txt         | 1 | pagetop-file: out.txt: Is a directory               | merged.bin out.txt
 fifo-output   | merged.bin out.txt         | 1 | pagetop-file: out.txt: not a regular file           | merged.bin out.txt

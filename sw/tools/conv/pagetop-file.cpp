@@ -194,10 +194,6 @@ int main(int argc, char *argv[])
         return fail(output, not_regular(output_status));
     if (!S_ISREG(status.st_mode))
         return fail_and_remove(output, merged, not_regular(status));
-    std::FILE *readable = std::fopen(merged, "rb");
-    if (readable == nullptr)
-        return fail_and_remove(output, merged, std::strerror(errno));
-    std::fclose(readable);
     // The page's first word holds the size: past 32 bits it would name another.
     if (status.st_size > static_cast<long long>(UINT32_MAX)) {
         char reason[100];
@@ -206,10 +202,16 @@ int main(int argc, char *argv[])
                       static_cast<long long>(status.st_size));
         return fail_and_remove(output, merged, reason);
     }
+    // The size comes from the file's status: where it cannot be read, a page
+    // of this size at OUTPUT is still its page, and stays.
     char size_line[line_size + 1];
     std::snprintf(size_line, sizeof size_line, "0x%08" PRIx32 "\n",
                   static_cast<std::uint32_t>(status.st_size));
     std::memcpy(page, size_line, line_size);
+    std::FILE *readable = std::fopen(merged, "rb");
+    if (readable == nullptr)
+        return fail_and_remove(output, merged, std::strerror(errno));
+    std::fclose(readable);
 
     // Written anew, the page is newer than all its rule depends on, as make
     // expects of a rule it ran; a right page kept for --if-changed, time and
