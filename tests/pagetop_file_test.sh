@@ -4,8 +4,10 @@
 # Runs pagetop-file as a build rule does, and checks what its users see: the
 # page it writes, byte for byte the one pagetop prints for the size, over
 # the size edges; when it writes the page anew and when it keeps it; its
-# messages, log line and exit statuses; and what is left at the output
-# after a failure: no page of another merged file, no temporary.
+# messages, log line and exit statuses; names in any script; a reader
+# alongside, who never finds the page missing or part-written; and what is
+# left at the output after a failure: no page of another merged file, no
+# temporary.
 #
 # usage: pagetop_file_test.sh GROUP PAGETOP_FILE PAGETOP [EMULATOR...]
 #   GROUP     contract (the table of cases below) or fault-injection (strace
@@ -245,6 +247,54 @@ $usage"
 --if-changed none  -     written
 EOF
     context=
+
+    # Names in any script, in a folder named so too, as in C:\Users\Jürgen
+    # on a Japanese system: Windows takes them whatever its code page, and
+    # the messages and the log line show them in UTF-8. wine maps names
+    # through the Unix locale.
+    context="names in any script"
+    fresh
+    folder="Jürgen ファーム"
+    mkdir "$folder"
+    head -c 1234 /dev/zero >"$folder/ファーム ü.bin"
+    via=(env LC_ALL=C.UTF-8)
+    run --verbose "$folder/ファーム ü.bin" "$folder/ファーム ü.txt"
+    expect 0 ""
+    is_page "$folder/ファーム ü.txt" 1234 || fail "no page for 1234 in '$folder/ファーム ü.txt'"
+    printf 'Writing the header page of %s into %s\n' "$folder/ファーム ü.bin" "$folder/ファーム ü.txt" |
+        cmp -s - out || fail "--verbose printed '$(cat out)'"
+    run "$folder/ファーム ü-missing.bin" "$folder/ファーム ü.txt"
+    via=()
+    expect 1 "pagetop-file: $folder/ファーム ü-missing.bin: No such file or directory"
+    listed=$(find "$folder" -mindepth 1 -printf '%P\n')
+    [ "$listed" = "ファーム ü.bin" ] || fail "'$folder' holds $(tr '\n' ' ' <<<"$listed")"
+
+    # One step replaces the page: a reader alongside, as a step of a build
+    # that reads the page while another writes it, finds the old page or
+    # the new one, whole, and never none.
+    context="a reader alongside"
+    fresh
+    while [ ! -e finished ]; do
+        if ! mapfile lines 2>/dev/null <out.txt; then
+            echo "no page"
+        elif [ ${#lines[@]} != 512 ] || [ "${lines[511]}" != $'0x00000000\n' ]; then
+            echo "part of a page"
+        fi
+    done >reader.log &
+    reader=$!
+    for ((round = 1; round <= 100; round++)); do
+        head -c $round /dev/zero >merged.bin
+        run merged.bin out.txt
+        [ "$status" = 0 ] || {
+            fail "round $round: $err"
+            break
+        }
+    done
+    touch finished
+    wait $reader
+    is_page out.txt $((round - 1)) || fail "no page for $((round - 1)) after the last round"
+    [ ! -s reader.log ] || fail "the reader found $(sort reader.log | uniq -c | tr -s '\n ' '  ')"
+    left finished merged.bin out.txt reader.log
 
     # Two runs at once for one output, as two targets of a parallel make
     # may start: both succeed, and the page is whole, every time.
