@@ -71,42 +71,75 @@ pagetop-file.1)
     missing=$?
     "$tool" 2>/dev/null
     statuses 0 "$missing" $?
-    # The Makefile, as make users run it: after the merged file is written
-    # again, at the same size, and after pagetop-file changes, the rule runs
-    # once, and then make has nothing to do. Under make -i a failed run
-    # leaves no page. The rule names the program's path, and make takes
-    # none with a space, as $tmp's has.
+    # The Makefiles, as make users run them. After the merged file is
+    # written again, at the same size, and after pagetop-file changes, the
+    # rule runs once, and then make has nothing to do. Under make -i a
+    # failed run leaves no page. The rule names the program's path, and
+    # make takes none with a space, as $tmp's has; where no pagetop-file is
+    # found, make says it lacks one.
     bin=$(mktemp -d)
     trap 'rm -rf "$tmp" "$bin"' EXIT
     cp "$tool" "$bin/"
+    make=$(command -v make)
+    # make_example N [ARG...]: make, with example N, in $tmp/run.
     make_example() {
-        (cd "$tmp/run" && PATH=$bin:$PATH make -f "$tmp/example1" "$@" >"$tmp/log" 2>&1)
+        local example=$1
+        shift
+        (cd "$tmp/run" && PATH=$bin:$PATH "$make" -f "$tmp/example$example" "$@" >"$tmp/log" 2>&1)
     }
-    # once WHAT: make writes the page again after WHAT; then make -q finds
-    # it up to date, and another make writes nothing.
+    # once N WHAT: make, with example N, writes the page again after WHAT;
+    # then make -q finds it up to date, and another make writes nothing.
     once() {
         mark_time
-        make_example || fail "the Makefile example fails after $1: $(cat "$tmp/log")"
-        [ "$tmp/run/header.txt" -nt "$tmp/marker" ] || fail "make does not write the page after $1"
-        make_example -q || fail "make runs the rule again after $1, though the page is up to date"
+        make_example "$1" || fail "the Makefile example fails after $2: $(cat "$tmp/log")"
+        [ "$tmp/run/header.txt" -nt "$tmp/marker" ] || fail "make does not write the page after $2"
+        make_example "$1" -q || fail "make runs the rule again after $2, though the page is up to date"
         mark_time
-        make_example || fail "the Makefile example fails after $1, run twice"
-        [ -z "$(written_since "$tmp/run")" ] || fail "a second make after $1 writes $(written_since "$tmp/run")"
+        make_example "$1" || fail "the Makefile example fails after $2, run twice"
+        [ -z "$(written_since "$tmp/run")" ] || fail "a second make after $2 writes $(written_since "$tmp/run")"
     }
-    make_example || fail "the Makefile example fails: $(cat "$tmp/example1")"
+    # no_install N: with no pagetop-file to find, make names what it lacks.
+    no_install() {
+        mkdir -p "$tmp/nothing"
+        (cd "$tmp/run" && PATH=$tmp/nothing "$make" -f "$tmp/example$1" >"$tmp/log" 2>&1) &&
+            fail "example $1 builds without a pagetop-file"
+        grep -qF "No rule to make target 'pagetop-file'" "$tmp/log" ||
+            fail "example $1 without a pagetop-file says: $(cat "$tmp/log")"
+    }
+    make_example 1 || fail "the Makefile example fails: $(cat "$tmp/example1")"
     is_page "$tmp/run/header.txt" 1234 || fail "the Makefile example writes no page for 1234"
     wait_past "$tmp/run/header.txt"
     touch "$tmp/run/merged.bin"
-    once "the merged file is written again"
+    once 1 "the merged file is written again"
     wait_past "$tmp/run/header.txt"
     touch "$bin/pagetop-file"
-    once "pagetop-file changes"
+    once 1 "pagetop-file changes"
+    no_install 1
     head -c 99 /dev/zero >"$tmp/run/merged.bin"
-    make_example -q && fail "make -q takes the page for up to date after the merged file changed"
+    make_example 1 -q && fail "make -q takes the page for up to date after the merged file changed"
     rm "$tmp/run/merged.bin"
     mkdir "$tmp/run/merged.bin"
-    make_example -i || fail "make -i fails"
+    make_example 1 -i || fail "make -i fails"
     [ ! -e "$tmp/run/header.txt" ] || fail "under make -i, a failed run leaves a page"
+
+    # The pattern rule, for a tree of two images: a page beside each, and
+    # when one image changes, its page alone is written again.
+    rm -rf "$tmp/run"
+    mkdir -p "$tmp/run/images/app"
+    head -c 1234 /dev/zero >"$tmp/run/images/boot.bin"
+    head -c 70000 /dev/zero >"$tmp/run/images/app/app.bin"
+    make_example 2 || fail "the pattern rule example fails: $(cat "$tmp/log")"
+    is_page "$tmp/run/images/boot.header.txt" 1234 || fail "the pattern rule writes no page for images/boot.bin"
+    is_page "$tmp/run/images/app/app.header.txt" 70000 || fail "the pattern rule writes no page for images/app/app.bin"
+    wait_past "$tmp/run/images/app/app.header.txt"
+    head -c 99 /dev/zero >"$tmp/run/images/app/app.bin"
+    mark_time
+    make_example 2 || fail "the pattern rule example fails after an image changed: $(cat "$tmp/log")"
+    is_page "$tmp/run/images/app/app.header.txt" 99 || fail "the pattern rule does not follow images/app/app.bin"
+    [ "$(written_since "$tmp/run")" = "$tmp/run/images/app/app.header.txt" ] ||
+        fail "after images/app/app.bin changed, make writes: $(written_since "$tmp/run")"
+    make_example 2 -q || fail "make runs the pattern rule again, though the pages are up to date"
+    no_install 2
     ;;
 esac
 finish

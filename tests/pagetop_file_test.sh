@@ -4,8 +4,10 @@
 # Runs pagetop-file as a build rule does, and checks what its users see: the
 # page it writes, byte for byte the one pagetop prints for the size, over
 # the size edges; when it writes the page anew and when it keeps it; its
-# messages, log line and exit statuses; and what is left at the output
-# after a failure: no page of another merged file, no temporary.
+# messages, log line and exit statuses; names in any script; a reader
+# alongside, who never finds the page missing or part-written; and what is
+# left at the output after a failure: no page of another merged file, no
+# temporary.
 #
 # usage: pagetop_file_test.sh GROUP PAGETOP_FILE PAGETOP [EMULATOR...]
 #   GROUP     contract (the table of cases below) or fault-injection (strace
@@ -85,10 +87,10 @@ contract)
     done
 
     # The failures, each with the files it leaves: a stale page goes, and
-    # anything else at the output stays. Each row: how the case is set up,
-    # the arguments, the exit status and the message. --verbose prints
-    # nothing where a run fails before it writes, and its line where the
-    # write itself fails.
+    # anything else at the output stays, byte for byte, the page of this
+    # merged file too. Each row: how the case is set up, the arguments, the
+    # exit status and the message. --verbose prints nothing where a run
+    # fails before it writes, and its line where the write itself fails.
     native=true
     [ ${#emulator[@]} -eq 0 ] || native=false
     while IFS='|' read -r setup arguments want_status want_err want_left; do
@@ -101,10 +103,11 @@ contract)
         folder) mkdir merged.bin ;;
         fifo) $native || continue && mkfifo merged.bin ;;
         fifo-output) $native || continue && head -c 5 /dev/zero >merged.bin && rm out.txt && mkfifo out.txt ;;
-        unreadable)
+        unreadable*)
             # Root reads every file: then as nobody, in a folder nobody may write.
             { $native && command -v setpriv >/dev/null; } || continue
             head -c 5 /dev/zero >merged.bin && chmod 000 merged.bin
+            [ "$setup" != unreadable-own-page ] || page_of 5 out.txt
             [ "$(id -u)" != 0 ] || { chmod 777 . && chown nobody out.txt && via=(setpriv --reuid=nobody --regid=nogroup --clear-groups); }
             ;;
         no-folder) head -c 5 /dev/zero >merged.bin ;;
@@ -113,6 +116,8 @@ contract)
         not-a-page) echo "not a page" >out.txt ;;
         usage*) head -c 5 /dev/zero >merged.bin ;;
         esac
+        rm -f ../before
+        [ ! -f out.txt ] || cp out.txt ../before
         # shellcheck disable=SC2086 # the arguments are words
         run --verbose $arguments
         via=()
@@ -125,11 +130,15 @@ contract)
         fi
         # shellcheck disable=SC2086 # the files are words
         left $want_left
+        if [ -f ../before ] && [ -e out.txt ] && [[ " $want_left " = *" out.txt "* ]]; then
+            cmp -s out.txt ../before || fail "out.txt changed: $(head -n 1 out.txt)"
+        fi
     done <<EOF
 missing       | merged.bin out.txt         | 1 | pagetop-file: merged.bin: No such file or directory |
 folder        | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Is a directory            | merged.bin
 fifo          | merged.bin out.txt         | 1 | pagetop-file: merged.bin: not a regular file        | merged.bin
 unreadable    | merged.bin out.txt         | 1 | pagetop-file: merged.bin: Permission denied         | merged.bin
+unreadable-own-page | merged.bin out.txt   | 1 | pagetop-file: merged.bin: Permission denied         | merged.bin out.txt
 no-folder     | merged.bin no/out.txt      | 1 | pagetop-file: no/out.txt: No such file or directory | merged.bin out.txt
 output-folder | merged.bin out.txt         | 1 | pagetop-file: out.txt: Is a directory               | merged.bin out.txt
 fifo-output   | merged.bin out.txt         | 1 | pagetop-file: out.txt: not a regular file           | merged.bin out.txt
@@ -238,6 +247,54 @@ $usage"
 --if-changed none  -     written
 EOF
     context=
+
+    # Names in any script, in a folder named so too, as in C:\Users\Jürgen
+    # on a Japanese system: Windows takes them whatever its code page, and
+    # the messages and the log line show them in UTF-8. wine maps names
+    # through the Unix locale.
+    context="names in any script"
+    fresh
+    folder="Jürgen ファーム"
+    mkdir "$folder"
+    head -c 1234 /dev/zero >"$folder/ファーム ü.bin"
+    via=(env LC_ALL=C.UTF-8)
+    run --verbose "$folder/ファーム ü.bin" "$folder/ファーム ü.txt"
+    expect 0 ""
+    is_page "$folder/ファーム ü.txt" 1234 || fail "no page for 1234 in '$folder/ファーム ü.txt'"
+    printf 'Writing the header page of %s into %s\n' "$folder/ファーム ü.bin" "$folder/ファーム ü.txt" |
+        cmp -s - out || fail "--verbose printed '$(cat out)'"
+    run "$folder/ファーム ü-missing.bin" "$folder/ファーム ü.txt"
+    via=()
+    expect 1 "pagetop-file: $folder/ファーム ü-missing.bin: No such file or directory"
+    listed=$(find "$folder" -mindepth 1 -printf '%P\n')
+    [ "$listed" = "ファーム ü.bin" ] || fail "'$folder' holds $(tr '\n' ' ' <<<"$listed")"
+
+    # One step replaces the page: a reader alongside, as a step of a build
+    # that reads the page while another writes it, finds the old page or
+    # the new one, whole, and never none.
+    context="a reader alongside"
+    fresh
+    while [ ! -e finished ]; do
+        if ! mapfile lines 2>/dev/null <out.txt; then
+            echo "no page"
+        elif [ ${#lines[@]} != 512 ] || [ "${lines[511]}" != $'0x00000000\n' ]; then
+            echo "part of a page"
+        fi
+    done >reader.log &
+    reader=$!
+    for ((round = 1; round <= 100; round++)); do
+        head -c $round /dev/zero >merged.bin
+        run merged.bin out.txt
+        [ "$status" = 0 ] || {
+            fail "round $round: $err"
+            break
+        }
+    done
+    touch finished
+    wait $reader
+    is_page out.txt $((round - 1)) || fail "no page for $((round - 1)) after the last round"
+    [ ! -s reader.log ] || fail "the reader found $(sort reader.log | uniq -c | tr -s '\n ' '  ')"
+    left finished merged.bin out.txt reader.log
 
     # Two runs at once for one output, as two targets of a parallel make
     # may start: both succeed, and the page is whole, every time.
