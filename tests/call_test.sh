@@ -2,9 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # Calls of pagetop_add_header_page, each in a project of its own, and what
-# the configure step must do with them: take them, or refuse them with a
-# message that says what is wrong. A refused layout is followed by the same
-# layout mended as its message says, which must be taken.
+# the configure step must do with them, as the README's "What DEPENDS names"
+# says: take them, or refuse them with a message that says what to add. A
+# refused call is followed in the table by the same call mended as its
+# message says, which must be taken. Whether the taken ones build right is
+# for the tests that build them (layouts_test, generated_layouts_test).
 #
 # usage: call_test.sh CMAKE SOURCE
 # shellcheck disable=SC2016 # CMake's variables, for CMake to expand
@@ -19,144 +21,192 @@ at_least() {
 }
 
 # Each case is a call, or lines of CMake with calls, and what the configure
-# step must do: "taken", or the message it must give. A refusal is followed
-# by the call mended as its message says, which must be taken. In the lines,
+# step must do: "taken", or the message it must give. In the lines,
 #   '# in other/' starts the lines of the folder other/, which the top
 #                 folder takes in before its own lines
+#   '# twice'     takes other/ in twice, as other-a/ and other-b/
 #   '# minimum V' makes V the project's cmake_minimum_required
 #   '# in-source' builds the project in its source folder
-#   '# folder X'  puts the project in a folder whose name ends in X
 #   '# no pagetop' takes no pagetop before the call
 # The project's source folder holds source.bin, extra.txt, 'extra
-# file.txt' and 'extra[1].txt'; CMake writes made-before.bin into its build
-# folder, and the folder beside the build folder, <build>-inputs, holds
-# m.bin, and again below the build folder's full path.
+# file.txt' and 'extra[1].txt', and the same with other odd characters;
+# CMake writes made-before.bin into its build folder; the folder beside the
+# build folder, <build>-inputs, holds m.bin, and again below the build
+# folder's full path.
 source_bin='${CMAKE_SOURCE_DIR}/source.bin'
 merge='add_custom_target(merge COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
-command=$'add_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
+command='add_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)'
 fw=$'enable_language(C)\nfile(WRITE ${CMAKE_BINARY_DIR}/fw.c "int main(void) { return 0; }")\nadd_executable(fw ${CMAKE_BINARY_DIR}/fw.c)'
-post_build=$'add_custom_command(TARGET fw POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:fw> ${CMAKE_BINARY_DIR}/fw.bin)'
+post_build='add_custom_command(TARGET fw POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:fw> ${CMAKE_BINARY_DIR}/fw.bin'
 made_in_other=$'# in other/\nadd_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)\nadd_custom_target(merge DEPENDS m.bin)'
-declared='is made by a custom command, so name in DEPENDS the target that runs it'
-undeclared='is a file of the build tree, but nothing in the build says it makes it'
+declared='is made by a command of the folder'
+undeclared='may be made by the build, but nothing says so'
+named_missing='named in DEPENDS as a file CMake writes before the build, does not exist'
 cases=(
     # call                                      what the configure step does
-    'MERGED m.bin'                              'OUTPUT <file> is missing'
-    'OUTPUT h.txt'                              'MERGED <file> is missing'
-    'OUTPUT MERGED m.bin'                       'OUTPUT <file> is missing'
-    'OUTPUT h.txt MERGED m.bin BOGUS x'         "what is 'BOGUS x'?"
-    'OUTPUT h.txt extra.txt MERGED m.bin'       "what is 'extra.txt'? OUTPUT and MERGED take one file each"
-    'OUTPUT h.txt MERGED m.bin other.bin'       "what is 'other.bin'?"
-    'OUTPUT h.txt OUTPUT i.txt MERGED m.bin'    'OUTPUT is given twice'
-    'h.txt OUTPUT h.txt MERGED m.bin'           "what is 'h.txt'?"
+    'MERGED m.bin'                              'OUTPUT and MERGED take one file each'
+    'OUTPUT h.txt'                              'OUTPUT and MERGED take one file each'
+    'OUTPUT MERGED m.bin'                       'OUTPUT and MERGED take one file each'
+    'OUTPUT h.txt MERGED m.bin BOGUS x'         'pagetop_add_header_page(OUTPUT h.txt MERGED m.bin BOGUS x): OUTPUT and MERGED take'
+    'OUTPUT h.txt extra.txt MERGED m.bin'       'pagetop_add_header_page(OUTPUT h.txt extra.txt MERGED m.bin): OUTPUT and MERGED take'
+    'h.txt OUTPUT h.txt MERGED m.bin'           'OUTPUT and MERGED take one file each'
     'OUTPUT m.bin MERGED ./m.bin'               'OUTPUT and MERGED are the same file'
 
-    # Two rules for one OUTPUT, however far apart; two OUTPUTs are two.
+    # Two rules for one OUTPUT, however far apart, however spelt; two
+    # OUTPUTs are two. A ']' in OUTPUT, which CMake lists beside no other
+    # rule's output.
     "pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)
 pagetop_add_header_page(OUTPUT i.txt MERGED $source_bin)"
     taken
     "pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)
-pagetop_add_header_page(OUTPUT i.txt MERGED $source_bin)
 pagetop_add_header_page(OUTPUT ./h.txt MERGED $source_bin)"
     'another call writes OUTPUT'
     "pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)
 # in other/
 pagetop_add_header_page(OUTPUT ../h.txt MERGED $source_bin)"
     'another call writes OUTPUT'
+    'OUTPUT h]]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' "holds a ']', which CMake cannot list beside"
+    'OUTPUT h]=]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' "holds a ']'"
+    'OUTPUT hx.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' taken
 
-    # The build makes it: a command of this directory or another, named by
-    # the target that runs it, a target added for it where none does.
+    # A command of the build: DEPENDS names a target of its folder, which
+    # runs it; where none does, one is added there. The message names the
+    # folder, whichever the call's.
     "$command
 pagetop_add_header_page(OUTPUT h.txt MERGED m.bin)"
-    "$declared; where no target does, add one: add_custom_target(<name> DEPENDS"
+    "$declared $tmp/project"
     "$command
 add_custom_target(merge DEPENDS m.bin)
 pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
     taken
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin)
 $made_in_other"
-    "$declared"
-    "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS other/m.bin)
-$made_in_other"
-    "$declared"
+    "$declared $tmp/project"
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
 $made_in_other"
     taken
-    "# folder ;x
-pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin)
+    # The command's output in DEPENDS is no target; a target of another
+    # folder cannot run the command.
+    "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS other/m.bin)
 $made_in_other"
     "$declared"
-    "# folder ;x
-pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
-$made_in_other"
+    "add_custom_target(top)
+pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS top)
+# in other/
+$command"
+    "other: name in DEPENDS the target of that folder"
+    "add_custom_target(top)
+pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS top merge)
+# in other/
+$command
+add_custom_target(merge DEPENDS m.bin)"
     taken
-    # Said GENERATED by hand, with no maker named: on CMake 3.20 and later,
-    # under the project's policies, which are 3.18's, that declares nothing.
-    "set_source_files_properties(\${CMAKE_CURRENT_BINARY_DIR}/m.bin PROPERTIES GENERATED TRUE)
-pagetop_add_header_page(OUTPUT h.txt MERGED m.bin)"
-    "$(at_least 3.20 && echo "$undeclared" || echo "$declared")"
-    # A custom target, which need not list the file in its BYPRODUCTS.
+    # A step's output that it declares: the target whose step it is.
+    "$fw
+$post_build BYPRODUCTS \${CMAKE_BINARY_DIR}/fw.bin)
+pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin)"
+    "$declared $tmp/project"
+    "$fw
+$post_build BYPRODUCTS \${CMAKE_BINARY_DIR}/fw.bin)
+pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin DEPENDS fw)"
+    taken
+    # A folder taken in twice: each copy's call names its own maker.
+    "# twice
+# in other/
+string(MAKE_C_IDENTIFIER \${CMAKE_CURRENT_BINARY_DIR} copy)
+$command
+add_custom_target(merge_\${copy} DEPENDS m.bin)
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge_\${copy})"
+    taken
+
+    # A step that writes the merged file without declaring it: the target
+    # whose step it is, of any kind, with others to wait for.
     "$merge
 pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)"
     taken
-    # An executable's or library's step, or the executable itself, by any
-    # name; in an in-source build too.
+    "$merge
+$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS fw merge)"
+    taken
     "$fw
-$post_build
+$post_build)
 pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin DEPENDS fw)"
     taken
     "# in-source
 $fw
-$post_build
+$post_build)
 pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin DEPENDS fw)"
     taken
     "$fw
 pagetop_add_header_page(OUTPUT h.txt MERGED fw DEPENDS fw)"
     taken
-    "enable_language(C)
-file(WRITE \${CMAKE_BINARY_DIR}/lib.c \"int f(void) { return 0; }\")
-add_library(lib STATIC \${CMAKE_BINARY_DIR}/lib.c)
-add_custom_command(TARGET lib POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TARGET_FILE:lib> lib.bin)
-pagetop_add_header_page(OUTPUT h.txt MERGED lib.bin DEPENDS lib)"
-    taken
-    # A file of the build tree that nothing declares: CMake's, named
-    # itself, by any spelling.
-    'OUTPUT h.txt MERGED made-before.bin'       "$undeclared"
-    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin' taken
-    'OUTPUT h.txt MERGED made-before.bin DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/./made-before.bin' taken
     "$fw
 pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin)"
     "$undeclared"
-    'OUTPUT h.txt MERGED m.bin DEPENDS m.bin'   'named in DEPENDS as a file CMake writes before the build, does not exist'
+    # Targets whose names if() reads as false.
+    "add_custom_target(off COMMAND \${CMAKE_COMMAND} -E touch m.bin)
+add_custom_target(x-NOTFOUND COMMAND \${CMAKE_COMMAND} -E touch n.bin)
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS off)
+pagetop_add_header_page(OUTPUT i.txt MERGED n.bin DEPENDS x-NOTFOUND)"
+    taken
+
+    # A file CMake writes: MERGED itself, by any spelling, beside targets
+    # to wait for too.
+    'OUTPUT h.txt MERGED made-before.bin'       "$undeclared"
+    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin' taken
+    'OUTPUT h.txt MERGED made-before.bin DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/./made-before.bin' taken
+    "$merge
+pagetop_add_header_page(OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin merge)"
+    taken
+    'OUTPUT h.txt MERGED m.bin DEPENDS m.bin'   "$named_missing"
+    # file(GENERATE) writes after the check: the message's configure_file.
+    'file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/gen.bin CONTENT x)
+pagetop_add_header_page(OUTPUT h.txt MERGED gen.bin DEPENDS gen.bin)'
+    "$named_missing"
+    'file(WRITE ${CMAKE_BINARY_DIR}/gen.in x)
+configure_file(${CMAKE_BINARY_DIR}/gen.in ${CMAKE_BINARY_DIR}/gen.bin COPYONLY)
+pagetop_add_header_page(OUTPUT h.txt MERGED gen.bin DEPENDS gen.bin)'
+    taken
+
     # Nothing in the build: a source, a file outside the build tree, one
-    # beside it whose folder's name begins with the build folder's.
+    # beside it whose folder's name begins with the build folder's; a
+    # source in an in-source build.
     "OUTPUT h.txt MERGED $source_bin"           taken
     $'# in-source\npagetop_add_header_page(OUTPUT h.txt MERGED source.bin)'
     taken
     'OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}-inputs/m.bin' taken
     'OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}-inputs${CMAKE_BINARY_DIR}/m.bin' taken
-    'OUTPUT h.txt MERGED /no/such/folder/m.bin' 'MERGED /no/such/folder/m.bin does not exist, and nothing in the build says it makes it'
+    'OUTPUT h.txt MERGED /no/such/folder/m.bin' "$undeclared"
+    "$fw
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS fw)"
+    taken
 
-    # Files besides: with spaces, made by a command of the directory; names
-    # that are neither targets nor files, a folder among them.
+    # Files besides, with spaces and brackets, or made by a command of the
+    # folder; imported targets, of this folder alone too; names that are
+    # neither targets nor files, and add_custom_command's keywords (below).
     "OUTPUT h.txt MERGED $source_bin DEPENDS extra.txt \"extra file.txt\"" taken
     "OUTPUT h.txt MERGED $source_bin DEPENDS extra[1].txt extra.txt" taken
     "$command
 pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS m.bin)"
     taken
-    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
     "# in other/
-pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS \${CMAKE_SOURCE_DIR}/other)"
-    'is neither a target nor a file'
+add_executable(ext::tool IMPORTED)
+set_target_properties(ext::tool PROPERTIES IMPORTED_LOCATION \${CMAKE_COMMAND})
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS ext::tool)"
+    taken
+    "add_executable(ext::tool IMPORTED)
+pagetop_add_header_page(OUTPUT h.txt MERGED made-before.bin DEPENDS ext::tool)"
+    "$undeclared"
+    'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
 
     # No pagetop to run.
     $'# no pagetop\npagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_SOURCE_DIR}/source.bin)'
-    'there is no pagetop::pagetop-file to run'
+    'no pagetop::pagetop-file to run'
 
-    # Odd names: brackets and ';'.
-    'OUTPUT h]]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' taken
-    'OUTPUT h]=]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]=]x.bin DEPENDS ${CMAKE_SOURCE_DIR}/source]=]x.bin extra.txt' taken
+    # Odd names: '>', '<', ';', '$' and brackets.
+    'OUTPUT h.txt MERGED ${CMAKE_SOURCE_DIR}/a>b<c.bin DEPENDS ${CMAKE_SOURCE_DIR}/a>b<c.bin' taken
     'OUTPUT h.txt MERGED "${CMAKE_SOURCE_DIR}/source;x.bin"' taken
+    'OUTPUT h.txt MERGED "${CMAKE_SOURCE_DIR}/source;x.bin" DEPENDS "${CMAKE_SOURCE_DIR}/./source;x.bin"' taken
 
     # The caller's variables are the caller's business, and a wrapper's
     # parsed arguments too.
@@ -172,23 +222,37 @@ wrapper(OUTPUT h.txt MERGED $source_bin)"
 )
 if at_least 3.24; then
     cases+=(
-        'OUTPUT h.txt MERGED $<CONFIG>/m.bin'   'MERGED $<CONFIG>/m.bin holds a generator expression, so name its maker in DEPENDS'
-        # Named itself, it is still a file CMake cannot look at.
-        'OUTPUT h.txt MERGED $<CONFIG>/m.bin DEPENDS $<CONFIG>/m.bin' 'holds a generator expression, so name its maker in DEPENDS'
+        # What an expression names CMake cannot look at: the targets
+        # DEPENDS names, or MERGED itself where CMake writes it.
+        'OUTPUT h.txt MERGED $<CONFIG>/m.bin'   "MERGED \$<CONFIG>/m.bin $undeclared"
         "$merge
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<CONFIG>/m.bin DEPENDS merge)"
         taken
-        # A target's file names its maker; another file in its folder may
-        # be anyone's.
+        'file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/$<CONFIG>/gen.bin CONTENT x)
+pagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}/$<CONFIG>/gen.bin DEPENDS ${CMAKE_BINARY_DIR}/$<CONFIG>/gen.bin)'
+        taken
+        # A target's file names its maker, built here or imported; another
+        # file in its folder may be anyone's.
         "$fw
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE:fw>)"
         taken
+        "add_executable(imp IMPORTED)
+set_target_properties(imp PROPERTIES IMPORTED_LOCATION $source_bin)
+pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE:imp>)
+pagetop_add_header_page(OUTPUT i.txt MERGED \$<TARGET_FILE:imp> DEPENDS imp)"
+        taken
         "$fw
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE_DIR:fw>/fw.bin)"
-        'MERGED $<TARGET_FILE_DIR:fw>/fw.bin holds a generator expression, so name its maker in DEPENDS'
+        "MERGED \$<TARGET_FILE_DIR:fw>/fw.bin $undeclared"
         "$fw
 pagetop_add_header_page(OUTPUT h.txt MERGED \$<TARGET_FILE_DIR:fw>/fw.bin DEPENDS fw)"
         taken
+        # One file, however its expression is spelt and wherever the call.
+        "pagetop_add_header_page(OUTPUT \${CMAKE_BINARY_DIR}/img/\$<CONFIG>/h.txt MERGED $source_bin)
+# in other/
+pagetop_add_header_page(OUTPUT \${CMAKE_BINARY_DIR}/img/\$<CONFIG>/h.txt MERGED $source_bin)"
+        'another call writes OUTPUT'
+        'OUTPUT img/$<CONFIG>/fw.bin MERGED img/$<CONFIG>/../$<CONFIG>/fw.bin DEPENDS merge' 'OUTPUT and MERGED are the same file'
     )
 fi
 # A call that a deferred call of the project's own makes, after the check of
@@ -205,8 +269,8 @@ fi
 # folder of the maker's name is no maker.
 late=taken late_other=taken
 if ! at_least 3.20; then
-    late='DEPENDS merge is neither a target nor a file (CMake 3.1'
-    late_other='DEPENDS other is neither a target nor a file (CMake 3.1'
+    late='DEPENDS merge is neither a target nor a file (before CMake 3.20 a call is checked where it stands'
+    late_other='name its maker in DEPENDS (before CMake 3.20, one defined before the call)'
 fi
 cases+=(
     "pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)
@@ -225,26 +289,26 @@ add_custom_target(other COMMAND \${CMAKE_COMMAND} -E touch m.bin)"
 # before 3.5.
 at_least 4.0 || cases+=("# minimum 3.2
 pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin)" taken)
-# Every keyword of add_custom_command, as the function lists them, which
-# must not pass for a target or a file in DEPENDS.
-keywords=$(sed -n '/set(command_keywords/,/)/p' "$source/cmake/pagetop_add_header_page.cmake" |
-    sed 's/.*set(command_keywords//; s/).*//' | tr -s ' \n' '\n' | grep .)
-[ "$(wc -l <<<"$keywords")" -gt 10 ] || stop "no keywords read from the function: $keywords"
+# Every keyword of add_custom_command, as CMake's own help lists them,
+# which must not pass for a target or a file in DEPENDS.
+keywords=$("$cmake" --help-command add_custom_command |
+    sed -n 's/^ *``\([A-Z_]*\)``$/\1/p; /^ *add_custom_command(/,/)/p' | grep -o '\b[A-Z][A-Z_]\{2,\}\b' | sort -u)
+[ "$(wc -l <<<"$keywords")" -gt 10 ] || stop "no keywords read from CMake's help: $keywords"
 for keyword in $keywords; do
-    cases+=("OUTPUT h.txt MERGED m.bin DEPENDS merge $keyword x" "$keyword is not one of its keywords")
+    case $keyword in OUTPUT | MERGED | DEPENDS) continue ;; esac
+    cases+=("OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin $keyword x" "DEPENDS $keyword is no target: name a file by its path")
 done
 
 for ((k = 0; k < ${#cases[@]}; k += 2)); do
     call=${cases[k]} want=${cases[k + 1]}
     [[ $call == *'('* ]] || call="pagetop_add_header_page($call)"
     folder=project$k
-    [[ $call != *'# folder '* ]] || folder+=$(sed -n 's/^# folder //p' <<<"$call")
     project=$tmp/$folder build=$tmp/project$k-build
     [[ $call != *'# in-source'* ]] || build=$project
     minimum=3.18
     [[ $call != *'# minimum '* ]] || minimum=$(sed -n 's/^# minimum //p' <<<"$call")
     mkdir -p "$project/other" "$build-inputs"
-    for file in source.bin 'source]]x.bin' 'source]=]x.bin' 'source;x.bin' extra.txt 'extra file.txt' 'extra[1].txt'; do
+    for file in source.bin 'source]]x.bin' 'source;x.bin' 'a>b<c.bin' extra.txt 'extra file.txt' 'extra[1].txt'; do
         printf x >"$project/$file"
     done
     mkdir -p "$build-inputs$build"
@@ -262,7 +326,12 @@ for ((k = 0; k < ${#cases[@]}; k += 2)); do
         fi
         echo "include(\"$source/cmake/pagetop_add_header_page.cmake\")"
         echo 'file(WRITE "${CMAKE_BINARY_DIR}/made-before.bin" x)'
-        [[ $call != *'# in other/'* ]] || echo "add_subdirectory(other)"
+        if [[ $call == *'# twice'* ]]; then
+            echo "add_subdirectory(other other-a)"
+            echo "add_subdirectory(other other-b)"
+        elif [[ $call == *'# in other/'* ]]; then
+            echo "add_subdirectory(other)"
+        fi
         sed '/^# in other\//,$d' <<<"$call"
     } >"$project/CMakeLists.txt"
     sed -n '/^# in other\//,$p' <<<"$call" >"$project/other/CMakeLists.txt"

@@ -34,7 +34,7 @@ build_with_size() {
         [ -f "$page" ] || continue
         is_page "$page" "$1" || fail "size $1: ${page#"$build/"} says $(head -n 1 "$page")"
     done
-    grep -q "Writing the header page of $tmp/in;put.bin into pages/semicolon.txt" "$tmp/log" ||
+    grep -qF "Writing the header page of $tmp/in;put.bin into $build/pages/semicolon.txt" "$tmp/log" ||
         fail "size $1: the log does not name in;put.bin and its page"
 }
 

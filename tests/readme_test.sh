@@ -79,7 +79,7 @@ expect_pages() {
     -DCMAKE_PREFIX_PATH="$tmp/install" -DCMAKE_C_FLAGS=-DSIZE=1 >"$tmp/log" 2>&1 || stop "configure failed"
 build
 expect_pages
-grep -q 'Writing the header page of .*/fw.bin into images/fw.header.txt' "$tmp/log" ||
+grep -q 'Writing the header page of .*/fw.bin into .*/images/fw.header.txt' "$tmp/log" ||
     fail "the log does not name the page it writes: $(grep 'Writing the header page' "$tmp/log")"
 expect_nothing_to_do
 
