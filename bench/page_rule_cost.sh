@@ -12,8 +12,10 @@
 #   COUNT   the numbers of pages (default: 1 100 1000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tests/common.sh
-. tests/common.sh
+# shellcheck source=packaging/files.sh
+. packaging/files.sh
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 trap 'echo "FAIL: bench/page_rule_cost.sh stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
 before=${1:-HEAD}
 shift $(($# > 0))
@@ -55,7 +57,7 @@ project() {
 
 # measure NAME COUNT: configures project COUNT against the install NAME,
 # builds it, and prints the seconds of the build, wall clock and CPU, in
-# all and per page, then those of a second build with nothing to do.
+# all and per page.
 measure() {
     local build=$tmp/build-$1-$2 times
     cmake -S "$tmp/project-$2" -B "$build" -G Ninja -DCMAKE_PREFIX_PATH="$tmp/$1" >/dev/null

@@ -25,9 +25,10 @@ build_with_size() {
     wait_past "$build/pages/command.txt"
     head -c "$1" /dev/zero >"$tmp/input"
     cp "$tmp/input" "$tmp/in;put.bin"
+    cp "$tmp/input" "$tmp/in>put.bin"
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "size $1: the build failed"
     local page
-    for page in command plain post-build other-command rewritten semicolon; do
+    for page in command plain post-build other-command rewritten declared semicolon angle; do
         [ -f "$build/pages/$page.txt" ] || fail "size $1: no pages/$page.txt"
     done
     for page in "$build"/pages/*.txt "$build"/pages/*/*.txt "$build"/other/pages/*.txt; do
@@ -39,17 +40,20 @@ build_with_size() {
 }
 
 # expect_nothing_to_do: a second build writes no file but the merged files
-# that custom targets write at every build.
+# that custom targets write at every build; and, under Make, which looks
+# at times alone, the page of the one that the rule follows.
 expect_nothing_to_do() {
     mark_time
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "the second build failed"
-    local changed
-    changed=$(written_since "$build" | grep -v '/rewritten\.bin$')
+    local changed rewritten='/(rewritten|declared)\.bin$'
+    [[ $generator == Ninja* ]] || rewritten='/(rewritten|declared)\.bin$|/pages/declared\.txt$'
+    changed=$(written_since "$build" | grep -Ev "$rewritten")
     [ -z "$changed" ] || fail "a second build wrote: $changed"
 }
 
 head -c 1 /dev/zero >"$tmp/input"
 cp "$tmp/input" "$tmp/in;put.bin"
+cp "$tmp/input" "$tmp/in>put.bin"
 # configure DIR ARG...: configures the project in DIR.
 configure() {
     local dir=$1

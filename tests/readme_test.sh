@@ -36,12 +36,17 @@ expect_page() {
 }
 
 # expect_nothing_to_do: a second build writes no file.
+# Ninja shows each step it runs: the pages of the firmware's declared image
+# and of the command's output follow their files, so their steps do not
+# run; the page of a file an expression names runs at every build.
 expect_nothing_to_do() {
     mark_time
     build
     local changed
     changed=$(written_since "$build")
     [ -z "$changed" ] || fail "a second build wrote: $changed"
+    [[ $generator != Ninja* ]] || ! grep -E '/(images/fw\.header|header)\.txt"?$' "$tmp/log" ||
+        fail "a second build ran the step of a page whose merged file had not changed"
 }
 
 "$cmake" --install "$pagetop" --config "$config" --prefix "$tmp/install" >"$tmp/log" || stop "install failed"
