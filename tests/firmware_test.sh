@@ -49,10 +49,10 @@ configure() {
         -DCMAKE_BUILD_TYPE="$config" -DPAGETOP_WAY="${way%-installed}" "${way_args[@]}" "$@"
 }
 
-# build DIR: builds the firmware in DIR, two jobs at a time, and checks its
-# header pages against the real sizes of the image and the ELF.
+# build DIR [ARG...]: builds the firmware in DIR, two jobs at a time, and
+# checks its header pages against the real sizes of the image and the ELF.
 build() {
-    cross "$cmake" --build "$1" --config "$config" --parallel 2 || stop "the build failed"
+    cross "$cmake" --build "$1" --config "$config" --parallel 2 "${@:2}" || stop "the build failed"
     # A sub-build that Make cannot hand its job server runs one job at a time.
     ! grep -i 'jobserver' "$tmp/log" || stop "the build did not share Make's job server"
     local size
@@ -136,10 +136,11 @@ fetch-installed)
     ;;
 fetch)
     # A change to pagetop's source rebuilds the host programs, and the page
-    # is written again.
+    # rule runs the new pagetop-file, which keeps the page where it is right.
     touch "$build/_deps/pagetop-src/sw/tools/conv/pagetop-file.cpp"
-    build "$build"
-    grep -q 'Writing the header page' "$tmp/log" || stop "a rebuilt pagetop-file did not write the page again"
+    build "$build" --verbose
+    grep -q 'pagetop-file.* -- .*/app/fw\.bin.*/images/header\.txt' "$tmp/log" ||
+        stop "a rebuilt pagetop-file did not run the page rule again"
     ;;
 subdirectory)
     # Programs the user names are used as they are, and none is built:
