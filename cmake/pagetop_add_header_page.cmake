@@ -67,10 +67,10 @@ function(pagetop_add_header_page)
     endif()
 
     # What the rule follows besides what DEPENDS names, the check puts in a
-    # property of the tool's that the rule reads at generate time: "file",
-    # MERGED; "always", a command of this folder's that never makes its
-    # output; "", nothing more. In an expression a '>' would end a path,
-    # and in a list a ';' would split it.
+    # property of the tool's that the rule reads at generate time, where no
+    # '>' in a path can end an expression: MERGED itself; or a command of
+    # its own that never makes its output, so that the rule runs at every
+    # build; or nothing more. In a list a ';' would split a path.
     set(follows "$<TARGET_PROPERTY:pagetop::pagetop-file,PAGETOP_FOLLOWS_${call}>")
     add_custom_command(OUTPUT CMakeFiles/pagetop-${call} COMMAND "${CMAKE_COMMAND}" -E true COMMENT "")
     set_source_files_properties(CMakeFiles/pagetop-${call} PROPERTIES SYMBOLIC TRUE)
@@ -149,6 +149,7 @@ function(_pagetop_check)
         list(APPEND next ${below})
         list(APPEND project_folders ${below})
     endwhile()
+    # Each call's fields, the folders of the call among them.
     get_property(calls GLOBAL PROPERTY pagetop_unchecked)
     set_property(GLOBAL PROPERTY pagetop_unchecked "")
     set_property(GLOBAL PROPERTY pagetop_check done)
