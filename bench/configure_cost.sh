@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: MIT
 # What pagetop_add_header_page costs the configure step: a project of
 # FOLDERS folders with CALLS calls in all, each writing the page of a source
-# file of its own, against the same project with a plain add_custom_command
-# per file in their stead, side by side in one run. Each is configured
-# afresh, with Ninja, and the time of the whole configure step is compared.
+# file of its own, which a target of the folder builds, against the same
+# project with a plain add_custom_command per file in their stead, side by
+# side in one run. Each is configured and generated afresh, with Ninja, and
+# the times of the whole step are compared.
 #
 # usage: bench/configure_cost.sh [CALLS [FOLDERS [CMAKE]]]
 #   CALLS    the calls in all (default: 1000)
@@ -33,6 +34,10 @@ project() {
         else
             echo "pagetop_add_header_page(OUTPUT h$call.txt MERGED \${CMAKE_CURRENT_SOURCE_DIR}/in$call.bin)"
         fi >>"$dir/f$folder/CMakeLists.txt"
+        echo "list(APPEND pages h$call.txt)" >>"$dir/f$folder/CMakeLists.txt"
+    done
+    for ((folder = 0; folder < folders; folder++)); do
+        echo "add_custom_target(pages$folder ALL DEPENDS \${pages})" >>"$dir/f$folder/CMakeLists.txt"
     done
     {
         echo "cmake_minimum_required(VERSION 3.18)"

@@ -91,14 +91,10 @@ function(pagetop_add_header_page)
     # follow or not, by a name that CMake would take for a source; unless
     # it turns out to be a target's. An imported target makes nothing here;
     # the other names the check looks up, once the targets made after the
-    # call exist. $<TARGET_FILE:x> names x.
-    set(depends "${_pagetop_DEPENDS}")
-    if(MERGED MATCHES "^\\$<TARGET_FILE:([^$<>,]+)>$")
-        list(PREPEND depends "${CMAKE_MATCH_1}")
-    endif()
+    # call exist.
     set(names "")
     set(waits "")
-    foreach(item IN LISTS depends)
+    foreach(item IN LISTS _pagetop_DEPENDS)
         get_filename_component(path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
         string(REPLACE ";" "\\;" item "${item}")
         if(TARGET "${item}")
@@ -180,22 +176,25 @@ function(_pagetop_check)
                     "3.20 a call is checked where it stands: define its targets before it)")
             endif()
         endforeach()
-        # The folder that declares MERGED, and whether MERGED is in the build
-        # tree, by a prefix test, which holds across Windows drives; an
-        # expression may name anything, but what comes before it.
+        # Whether MERGED is in the build tree, by a prefix test, which holds
+        # across Windows drives; an expression may name anything, but what
+        # comes before it. If so, the folder that declares it; a file
+        # outside the build tree is taken for one the build does not make.
+        string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
         set(declaring "")
         foreach(candidate IN LISTS project_folders)
             get_source_file_property(declared "${merged}" DIRECTORY "${candidate}" GENERATED)
             if(declared)
                 set(declaring "${candidate}")
+            endif()
+            if(declared OR NOT at EQUAL 0)
                 break()
             endif()
         endforeach()
-        string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
 
         # The one decision: each branch says what the rule follows, or refuses.
-        if(MERGED MATCHES "^\\$<TARGET_FILE:[^$<>,]+>$")
-            set(follows "") # its target, which DEPENDS names
+        if(MERGED MATCHES "^\\$<TARGET_FILE:([^$<>,]+)>$")
+            set(follows "${CMAKE_MATCH_1}") # the target, built here or imported, by its file
         elseif(NOT declaring STREQUAL "" AND declaring IN_LIST makers)
             set(follows "${merged_rule}") # made by a command that a target waited for runs
         elseif(NOT declaring STREQUAL "")
