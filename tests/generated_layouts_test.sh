@@ -2,27 +2,37 @@
 # SPDX-FileCopyrightText: 2026 The pagetop authors
 # SPDX-License-Identifier: MIT
 # Consumer projects made at random from a seed, each calling
-# pagetop_add_header_page in a layout of its own: how and where the merged
-# file is made (a custom command, a custom target, an executable's or a
-# static library's POST_BUILD step, the executable or library itself,
-# configure_file, a source, a file outside the build tree), where the call
-# stands and what it names in DEPENDS (the maker, MERGED however spelt,
-# targets that make nothing it reads, imported targets, files, a command's
-# output, a folder), odd characters in the paths, generator expressions in
-# MERGED, a wrapper function, a deferred call, old and new
-# cmake_minimum_required, an in-source build. An oracle, the README's
-# table, says whether the call is taken or refused, and how, and what the
-# rule then follows. A refused call must be refused at configure time with
-# the message the oracle gives; the layout is then mended as the message
-# says, and made afresh, until it is taken. A taken one is built,
-# configured again, and its input edited (grown, shrunk, rewritten at the
-# same size, touched; its merged file deleted): after every build the page
-# is the header page of the merged file as it is then, a build with
-# nothing changed writes nothing, and under Ninja does nothing where the
-# rule need not run at every build. The totals count what became of the
-# projects (taken, refused:<kind>, failed:<check>; "mended:" for a mended
-# layout), then the stale pages, the failed builds of taken calls and the
-# refusals whose advice, followed, fails.
+# pagetop_add_header_page in a layout of its own, judged by what its builds
+# do, never by a second account of what the call should be. The layouts:
+# who makes the merged file (a custom command, run by a target of its
+# folder or by none; a custom target, with or without BYPRODUCTS, or its
+# POST_BUILD step; an executable's or a static library's POST_BUILD step,
+# with or without BYPRODUCTS; the executable or library itself;
+# configure_file, file(WRITE), file(GENERATE); a source; a file outside the
+# build tree; an imported target's file), where it and the call stand (any
+# folder; a folder added twice, each copy with its own), what DEPENDS names
+# (the maker, MERGED however spelt, custom targets, executables and
+# libraries that make nothing it reads, imported targets global or not,
+# files, a command's output, a folder, a name that is nothing), odd
+# characters where a plain add_custom_command takes them, generator
+# expressions, names that if() reads as false, a wrapper function, a
+# deferred call, a second call writing the same OUTPUT, old and new
+# cmake_minimum_required, an in-source build.
+#
+# A refused call's message is followed as a user would: the half of its
+# advice that fits the layout, in the folder the message names, until the
+# call is taken; advice that cannot be followed, or that, followed, does not
+# build right, fails. Which calls are refused is call_test's business. A
+# taken call is built, configured again (or with DEPENDS edited, in the same
+# build folder), and built after each edit of its input (grown, shrunk,
+# rewritten at the same size, touched; the merged file deleted where the
+# build makes it): after every build every page is the header page of its
+# merged file as it is then, and a second build writes nothing. The page
+# rules run a pagetop-file that notes its runs, where the project does not
+# build its own, which measures whether the rule ran on a build with
+# nothing changed; it must not where MERGED is a source, a file outside the
+# build tree, a target's file or a file CMake writes that DEPENDS names,
+# and DEPENDS names nothing the build makes, as the README says.
 #
 # usage: generated_layouts_test.sh SEED COUNT [CMAKE [GENERATOR...]]
 #   SEED, COUNT  the projects SEED:0 to SEED:COUNT-1; a project is the same
@@ -30,8 +40,8 @@
 #   CMAKE        the cmake that builds them (default: cmake on PATH)
 #   GENERATOR    the generators drawn from (default: Unix Makefiles, and
 #                Ninja and Ninja Multi-Config where ninja is installed)
-# PAGETOP_LAYOUT=K makes project K alone and keeps its folder, to look into.
-# PAGETOP_JOBS=N makes N projects at once.
+# PAGETOP_LAYOUT=K makes project K alone, prints its layout and keeps its
+# folder, to look into. PAGETOP_JOBS=N makes N projects at once.
 # shellcheck disable=SC2154 # pick sets the layout's variables, with printf -v
 # shellcheck disable=SC2016 # CMake's variables, for CMake to expand
 set -u
@@ -53,26 +63,23 @@ at_least() {
     [ "$(printf '%s\n' "$1" "$version" | sort -V | head -n 1)" = "$1" ]
 }
 
-# What each kind of refusal says, right after the DEPENDS item or the
-# MERGED it names.
-declare -A refusal=(
-    [not-a-target]=" is neither a target nor a file"
-    [generator-expression]=" holds a generator expression, so name its maker in DEPENDS"
-    [declared]=" is made by a custom command, so name in DEPENDS the target that runs it"
-    [named-missing]=", named in DEPENDS as a file CMake writes before the build, does not exist"
-    [undeclared]=" is a file of the build tree, but nothing in the build says it makes it"
-    [missing]=" does not exist, and nothing in the build says it makes it"
-)
-
-# pagetop, built once: the projects run it, find it installed, or build it
-# from the source.
+# pagetop, built once and installed. The projects take it from the source,
+# or take an install whose pagetop-file notes each run in $PAGETOP_RUNS
+# before it runs the real one.
 {
     "$cmake" -S "$source" -B "$tmp/pagetop" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
         "$cmake" --build "$tmp/pagetop" &&
         "$cmake" --install "$tmp/pagetop" --prefix "$tmp/install"
 } >"$tmp/log" 2>&1 || stop "could not build pagetop"
 rm -f "$tmp/log"
-tool=$tmp/install/bin/pagetop
+noting=$tmp/install/bin/pagetop-file
+mv "$noting" "$noting.real"
+cat >"$noting" <<'END'
+#!/bin/sh
+echo "$*" >>"${PAGETOP_RUNS:-/dev/null}"
+exec "$0.real" "$@"
+END
+chmod +x "$noting"
 # The version a consumer asks find_package for: this one's major.
 major=$(cut -d . -f 1 "$source/VERSION")
 work=$tmp
@@ -96,19 +103,6 @@ chance() {
     [ "$drawn" -lt "$1" ]
 }
 
-# relative FROM TO: the path of folder TO, one of . a b, from folder FROM.
-relative() {
-    if [ "$1" = "$2" ]; then
-        echo .
-    elif [ "$1" = . ]; then
-        echo "$2"
-    elif [ "$2" = . ]; then
-        echo ..
-    else
-        echo "../$2"
-    fi
-}
-
 # names WORD: whether the layout's DEPENDS holds WORD.
 names() {
     [[ " $depends " == *" $1 "* ]]
@@ -116,15 +110,60 @@ names() {
 # add_name WORD, drop_name WORD: adds WORD to the layout's DEPENDS, or
 # takes it out.
 add_name() {
-    names "$1" || depends=${depends/#none/}${depends:+ }$1
-    depends=${depends# }
+    names "$1" || depends="${depends:+$depends }$1"
 }
 drop_name() {
     local word kept=()
     for word in $depends; do
         [ "$word" = "$1" ] || kept+=("$word")
     done
-    depends=${kept[*]:-none}
+    depends=${kept[*]}
+}
+# The words of DEPENDS that name a target the build makes.
+build_targets="maker helper sibling unrelated-utility unrelated-exe unrelated-lib"
+# names_built: whether DEPENDS names a target the build makes.
+names_built() {
+    local word
+    for word in $build_targets; do
+        ! names "$word" || return 0
+    done
+    return 1
+}
+
+# Facts of the layout that the drawing keeps to, and that the advice is
+# applied by.
+# has_maker: a target of the build makes the merged file (a command's once
+# a target runs it).
+has_maker() {
+    case $kind in command) [ "$runner" != none ] ;; utility | post-build-* | exe | lib) ;; *) false ;; esac
+}
+# made_by_build: a step of the build writes the merged file.
+made_by_build() {
+    case $kind in command | utility | post-build-* | exe | lib) ;; *) false ;; esac
+}
+# trusted: the build makes the merged file, and no command declares it, or
+# MERGED names it through an expression no call can look into, or it is
+# outside the build tree, where it stands for a source: then only DEPENDS
+# can say who makes it, and the README asks for its real maker, so no
+# layout names other targets of the build in its place.
+trusted() {
+    made_by_build || return 1
+    ! $made_outside || return 0
+    case $kind/$genex_form in
+    */target-file) false ;;
+    */config | */target-folder | exe/* | lib/*) ;;
+    command/*) false ;;
+    *) ! $byproducts ;;
+    esac
+}
+# late: the maker's lines come after the call's, where CMake before 3.20
+# checks the call.
+late() {
+    if [ "$maker_folder" = "$rule_folder" ]; then
+        ! $maker_first
+    else
+        [[ $order == *"$rule_folder"*"$maker_folder"* ]]
+    fi
 }
 
 # layout K: draws project K's layout into the variables below.
@@ -135,12 +174,18 @@ layout() {
     local minimums=(3.10 3.18 "$version")
     at_least 4.0 || minimums+=(3.2)
     pick minimum "${minimums[@]}"
-    pick way prebuilt prebuilt prebuilt package package source
+    pick way prebuilt prebuilt package package source
+    pick host_variable PAGETOP_HOST_EXECUTABLE PAGETOP_FILE_HOST_EXECUTABLE
     pick way_folder . deps
-    pick kind command utility post-build-utility post-build-exe post-build-lib exe lib configure source outside
-    # From CMake 3.24, MERGED may be a generator expression: $<CONFIG> in
-    # its path, or the folder or the file of the executable or library that
-    # makes it.
+    pick kind command command utility post-build-utility post-build-exe post-build-lib exe lib \
+        configure write generate source outside imported
+    # MERGED as a target's file is an expression, from CMake 3.24.
+    at_least 3.24 || [ "$kind" != imported ] || kind=outside
+    # A command that no target runs; the maker's target, under a name of
+    # its own, or one that if() reads as false.
+    runner=drawn runner_folder="" runner_file=""
+    [ "$kind" != command ] || ! chance 30 || runner=none
+    pick maker_name maker maker maker off N No IGNORE x-NOTFOUND
     local multi=false
     [ "$generator" != "Ninja Multi-Config" ] || multi=true
     # Under a multi-config generator, an executable's or library's file has
@@ -151,7 +196,10 @@ layout() {
     local per_config=false
     case $kind in exe | lib | post-build-exe | post-build-lib) per_config=$multi ;; esac
     genex_form=""
-    case $kind in configure | source | outside) ;; *)
+    case $kind in
+    configure | write | source | outside) ;;
+    imported) genex_form=target-file ;;
+    *)
         if at_least 3.24 && { $per_config || chance 40; }; then
             case $kind in
             exe | lib) genex_form=target-file ;;
@@ -167,52 +215,59 @@ layout() {
     byproducts=false
     case $kind/$genex_form in utility/* | post-build-*/ | post-build-*/config) ! chance 50 || byproducts=true ;; esac
     ! $per_config || [ -n "$genex_form" ] || byproducts=false
-    # A file outside the build tree stands beside the project, or in a
-    # folder whose name begins with the build folder's, which no prefix
-    # test may take for the build tree. A POST_BUILD step may write there.
+    # A step may write a file it declares outside the build tree: beside
+    # the project, or in a folder whose name begins with the build
+    # folder's, which no prefix test may take for the build tree. Sources
+    # and outside files stand there too.
     pick outside_folder beside build-inputs
     made_outside=false
-    case $kind/$genex_form in post-build-*/ | post-build-*/config) ! chance 40 || made_outside=true ;; esac
+    ! $byproducts || ! chance 30 || made_outside=true
+    imported_global=false
+    ! chance 50 || imported_global=true
+    pick location_kind source outside
+    # A folder added twice, each copy with its maker, its call and its
+    # page, and target names of its own; or the maker and the call in any
+    # of three folders, in any order.
+    twice=false
+    case $kind in imported) ;; *) ! chance 12 || twice=true ;; esac
     pick rule_folder . a b
     pick maker_folder . a b
-    # The order in which the top folder takes in its own lines and the
-    # folders a and b; where the maker and the rule share a folder, which
-    # comes first.
+    ! $twice || rule_folder=board maker_folder=board
     pick order ". a b" ". b a" "a . b" "a b ." "b . a" "b a ."
-    pick maker_first true false
-    # Odd characters where CMake itself copes with them. It takes ']]' in no
-    # folder, nor in a file that a custom command of the build declares. It
-    # takes a ';' in a file's name only where no list holds it, as in a
-    # source's or an outside file's that only the call names; and Ninja
-    # reads no apostrophe in the depfile of a C source.
-    pick odd_name "" " x" "'s" "]]" ";v"
-    pick odd_output "" " y" "'t" "]]"
-    pick odd_source "" " s" "'u"
-    pick odd_build "" " b" "'w"
-    if [ "$kind" = command ] || [ "$kind" = configure ] || $byproducts; then
-        [ "$odd_name" != "]]" ] || odd_name=" x"
-        [ "$odd_output" != "]]" ] || odd_output=" y"
-    fi
-    case $kind in source | outside) ;; *) [ "$odd_name" != ";v" ] || odd_name=" x" ;; esac
+    pick board_at 0 1 2 3
+    pick maker_first true true false
+    # Odd characters where plain CMake takes them: in a file a command
+    # declares, or in OUTPUT, no '<', '>', '$<' or '#'; in no folder of the
+    # build, brackets; and a wrapper's list keeps no brackets. A file that
+    # only a command's argument or DEPENDS names takes them all, but '$<'
+    # beside an expression. Ninja drops a custom target's POST_BUILD step
+    # whose command holds a '$', its build folder's too.
+    local names=("" " x" "'s" "]]" "[[")
+    case $kind in command | exe | lib) ;; *)
+        if ! $byproducts && [ -z "$genex_form" ]; then names+=(">" "a<b>" "\$<x" "#"); fi
+        ;;
+    esac
+    pick odd_name "${names[@]}"
+    pick odd_output "" " y" "'t" "\$t" "]]"
+    pick odd_source "" " s" "'u" "<s>" "\$s"
+    pick odd_build "" " b" "'w" "(w)"
     in_source=false
     ! chance 10 || in_source=true
-    # A wrapper hands on its arguments through a CMake list, which ']]' and
-    # ';' do not survive.
+    [[ $in_source == false || $odd_source != *[\<\>]* ]] || odd_source=" s"
     wrapper=false
     ! chance 30 || wrapper=true
     if $wrapper; then
-        [[ $odd_name != "]]" && $odd_name != ";v" ]] || odd_name=" x"
-        [ "$odd_output" != "]]" ] || odd_output=" y"
+        [[ $odd_name != *[][]* ]] || odd_name=" x"
+        [[ $odd_output != *[][]* ]] || odd_output=" y"
     fi
     # The call made from a deferred call of the project's own (CMake 3.20).
     deferred_call=false
     ! at_least 3.20 || ! chance 15 || deferred_call=true
     pick jobs 1 2
-    # How the call names MERGED where no expression names the executable or
-    # library: relative to its folder where the file is in the build tree,
-    # or absolute.
+    # How the call names MERGED where no expression names it: relative to
+    # its folder where the file is in the build tree, or absolute.
     naming=absolute
-    case $kind in source | outside) ;; *) $made_outside || pick naming relative absolute ;; esac
+    case $kind in source | outside | imported) ;; *) $made_outside || pick naming relative absolute ;; esac
     per_config_output=false
     if at_least 3.24 && { [ -n "$genex_form" ] || chance 20; }; then per_config_output=true; fi
     # A multi-config build of pagetop itself has a pagetop per
@@ -220,212 +275,62 @@ layout() {
     if $multi && [ "$way" = source ]; then
         if at_least 3.24; then per_config_output=true; else way=prebuilt; fi
     fi
+    # A second call, in another folder, that writes the same OUTPUT.
+    same_output=false other_renamed=false
+    $twice || ! chance 10 || same_output=true
+    other_folder=.
+    [ "$rule_folder" != . ] || pick other_folder a b
 
-    # DEPENDS. The call takes a target there for the maker, which it cannot
-    # check. So where the build makes the file, the layouts name other
-    # targets only beside its maker; and an executable or library that does
-    # not make it only where the rule cannot follow that one's file in the
-    # maker's stead: beside an executable or library that does, where the
-    # rule follows MERGED itself, which the build declares (as the call
-    # sees, through no expression) or DEPENDS names, or which is a file
-    # outside the build tree; or where CMake writes MERGED, whose newer
-    # copy takes away an OUTPUT that names no configuration (from CMake
-    # 3.20, where the call is checked after the lines that write it).
-    has_maker=true makes_file=false
-    case $kind in configure | source | outside) has_maker=false ;; esac
-    case $kind in exe | lib | post-build-exe | post-build-lib) makes_file=true ;; esac
-    maker_target=maker
-    ! $makes_file || maker_target=fw
-    depends=none
-    # An expression that names the executable or library names the maker
-    # where DEPENDS is empty.
-    ! $has_maker || ! chance "$([[ $genex_form == target-file ]] && echo 50 || echo 70)" || add_name maker
-    ! chance "$($has_maker && echo 20 || echo 45)" || add_name merged
-    if names maker || ! $has_maker; then
-        ! chance 15 || add_name unrelated-utility
-        local follows_merged=false
-        if $has_maker; then
-            if [ -z "$genex_form" ] && { [ "$kind" = command ] || $byproducts; }; then follows_merged=true; fi
-        elif names merged || [ "$kind" != configure ]; then
-            follows_merged=true
-        fi
-        if $makes_file || $follows_merged || { [ "$kind" = configure ] && ! $per_config_output && at_least 3.20; }; then
-            ! chance 15 || add_name unrelated-exe
-        fi
+    # DEPENDS: the maker, MERGED, other targets, imported targets, files;
+    # for a trusted file, other targets of the build only beside its maker.
+    depends=""
+    if has_maker && chance "$([ "$genex_form" = target-file ] && echo 50 || echo 70)"; then add_name maker; fi
+    if ! trusted || names maker; then
+        ! chance "$(made_by_build && echo 20 || echo 45)" || add_name merged
+        ! chance 12 || add_name helper
+        ! made_by_build || ! chance 10 || add_name sibling
+        ! chance 12 || add_name unrelated-utility
+        ! chance 12 || add_name unrelated-exe
+        ! chance 8 || add_name unrelated-lib
     fi
     ! chance 15 || add_name extra
     ! chance 10 || add_name made
-    ! chance 15 || add_name imported
-    ! chance 4 || add_name folder
+    ! chance 12 || add_name imported-global
+    ! chance 12 || add_name imported-local
+    ! chance 3 || add_name folder
+    ! chance 4 || add_name nothing
     # MERGED in DEPENDS, spelt as in MERGED, absolute, relative to the
     # call's folder, with './', or through '../' and the folder's own name.
     pick spelling same absolute relative dot up
     [ -z "$genex_form" ] || spelling=same
-    pick extra_name extra.txt "extra file.txt"
+    pick extra_name extra.txt "extra file.txt" "extra>1.txt"
     pick made_name made.txt "made file.txt"
-    pick imported ext::tool ext::headers
-    # Nor does CMake take ']]' in an OUTPUT whose command depends on another
-    # command's output of its folder.
-    ! names made || [ "$odd_output" != "]]" ] || odd_output=" y"
-    uses_c=$makes_file
+    pick global_imported ext::tool ext::headers
+    pick local_in rule top
+    # DEPENDS edited before the second configure of the build folder.
+    pick depends_edit none none none add-merged drop-maker add-maker drop-merged add-target
+    uses_c=false
+    case $kind in exe | lib | post-build-exe | post-build-lib) uses_c=true ;; esac
     ! names unrelated-exe || uses_c=true
-    if $uses_c && [[ $generator == Ninja* ]] && [ "$odd_source" = "'u" ]; then odd_source=" s"; fi
-    phase=""
+    ! names unrelated-lib || uses_c=true
+    # Ninja reads no apostrophe, '<' or '>' in the depfile of a C source,
+    # and builds it again at every build.
+    if $uses_c && [[ $generator == Ninja* && $odd_source == *[\'\<\>]* ]]; then odd_source=" s"; fi
+    # What became of it, as it goes.
+    phase="" followed=""
 }
 
-# oracle: what the README's table makes of the layout: $expect, "taken" or
-# a kind of refusal, with $culprit, the DEPENDS item refused; $follows,
-# what the rule runs after: "merged", "file" (an executable's or library's)
-# or "always"; $ninja_idle, whether a Ninja build with nothing changed must
-# do nothing; $unseen, whether the call cannot see the maker.
-oracle() {
-    # The maker stands after the call, which CMake before 3.20 checks where
-    # it stands, and so does not see it.
-    local late=false
-    if [ "$maker_folder" = "$rule_folder" ]; then
-        $maker_first || late=true
-    elif [[ $order == *"$rule_folder"*"$maker_folder"* ]]; then
-        late=true
-    fi
-    unseen=false
-    at_least 3.20 || ! $late || unseen=true
-    local maker_named=false genex=false named_merged=false
-    names maker && maker_named=true
-    [ -z "$genex_form" ] || genex=true
-    # $<TARGET_FILE:fw> names its maker where DEPENDS names nothing; a
-    # file in $<TARGET_FILE_DIR:fw> does not.
-    [[ $genex_form != target-file || $depends != none ]] || maker_named=true
-    # An executable that is no target yet: its name, in its own folder, is
-    # a path, the path of MERGED.
-    if $unseen && $maker_named && [ "$kind" = exe ] && [ "$maker_folder" = "$rule_folder" ] && ! $genex; then
-        named_merged=true
-    fi
-    culprit=""
-    local word
-    for word in $depends; do
-        [ -z "$culprit" ] || break
-        case $word in
-        maker) ! $unseen || $named_merged || culprit=$maker_target ;;
-        folder) culprit=CMakeFiles ;;
-        esac
-    done
-    # Imported targets make nothing here, and count for nothing.
-    local targets=false file_makers=false
-    if $maker_named && ! $unseen; then
-        targets=true
-        file_makers=$makes_file
-    fi
-    ! names unrelated-utility || targets=true
-    if names unrelated-exe; then targets=true file_makers=true; fi
-    local declared=false exists=false in_build=true
-    case $kind in
-    command) declared=true ;;
-    utility | post-build-*) declared=$byproducts ;;
-    configure) exists=true ;;
-    source | outside) exists=true in_build=false ;;
-    esac
-    ! $made_outside || in_build=false
-    # An in-source build's files count as sources.
-    ! $in_source || in_build=false
-    if $unseen; then
-        declared=false
-        [ "$kind" != configure ] || exists=false
-    fi
-    ! names merged || $genex || named_merged=true
-    # And the other way round: MERGED, spelt as its executable's name in
-    # its own folder, is that target once there is one.
-    if $named_merged && ! $unseen && [ "$kind" = exe ] && [ "$maker_folder" = "$rule_folder" ] &&
-        [ "$spelling" = relative ] && ! $made_outside; then
-        named_merged=false targets=true file_makers=true
-    fi
-    if [ -n "$culprit" ]; then
-        expect=not-a-target
-    elif $genex && ! $targets; then
-        expect=generator-expression
-    elif $declared && ! $targets; then
-        expect=declared
-    elif $named_merged && ! $declared && ! $exists; then
-        expect="named-missing"
-    elif ! $targets && ! $named_merged && ! $declared && $in_build; then
-        expect=undeclared
-    elif ! $targets && ! $declared && ! $exists; then
-        expect=missing
+# relative FROM TO: the path of folder TO, one of . a b, from folder FROM.
+relative() {
+    if [ "$1" = "$2" ]; then
+        echo .
+    elif [ "$1" = . ]; then
+        echo "$2"
+    elif [ "$2" = . ]; then
+        echo ..
     else
-        expect=taken
+        echo "../$2"
     fi
-    if $genex; then
-        follows=always
-        ! $file_makers || follows="file"
-    elif $declared || $named_merged || ! $targets || { $file_makers && ! $in_build && $exists; }; then
-        follows=merged
-        # Make reads a ';' in a file name as the start of a recipe.
-        [[ $odd_name != *";"* || $generator == Ninja* ]] || follows=always
-    elif $file_makers; then
-        follows="file"
-    else
-        follows=always
-    fi
-    # CMake lists a target's custom command outputs in one list, which ']]'
-    # stops splitting: an OUTPUT that holds it cannot stand beside the step
-    # that makes the rule run at every build.
-    [ "$follows" != always ] || [ "$odd_output" != "]]" ] || odd_output=" y"
-    # A custom target with a COMMAND, or with a POST_BUILD step, runs at
-    # every build.
-    ninja_idle=false
-    case $kind in utility | post-build-utility) ;; *)
-        [[ $generator != Ninja* || $follows = always ]] || names unrelated-utility || ninja_idle=true
-        ;;
-    esac
-}
-
-# unlate: puts the maker's lines before the call's.
-unlate() {
-    maker_first=true
-    [[ $order != *"$rule_folder"*"$maker_folder"* ]] ||
-        order=$(tr "$rule_folder$maker_folder" "$maker_folder$rule_folder" <<<"$order")
-}
-
-# mend: mends the layout as the message of its refusal says.
-mend() {
-    case $expect in
-    not-a-target)
-        # A folder is taken out; a maker that comes too late, moved up.
-        if [ "$culprit" = CMakeFiles ]; then drop_name folder; else unlate; fi
-        ;;
-    named-missing)
-        # Where the call cannot see the maker, or the lines CMake writes
-        # the file by, they move up; else its maker instead.
-        if $unseen; then
-            unlate
-        else
-            drop_name merged
-            add_name maker
-        fi
-        ;;
-    undeclared)
-        # Made by the build: its maker. Written by CMake: MERGED itself.
-        if $has_maker; then add_name maker; else add_name merged; fi
-        ;;
-    *)
-        # Its maker; or, for a file CMake writes, the lines that write it
-        # before the call.
-        if $has_maker; then add_name maker; else unlate; fi
-        ;;
-    esac
-    phase=mended:
-}
-
-# describe: one line on the layout.
-describe() {
-    local merged_where=$maker_folder
-    case $kind in source) merged_where=source ;; outside) merged_where=$outside_folder ;; esac
-    ! $made_outside || merged_where=$outside_folder
-    printf '%s%s, %s, min %s, pagetop by %s in %s, merged by %s in %s%s, rule in %s%s, folders %s, MERGED %s%s, DEPENDS %s (MERGED spelt %s; %s, %s, %s)%s%s, names [%s] [%s] [%s] [%s]: expect %s, follows %s' \
-        "${phase:+mended, }" "$generator" "$version" "$minimum" "$way" "$way_folder" "$kind" "$merged_where" \
-        "$($byproducts && echo ' with BYPRODUCTS')" "$rule_folder" "$($maker_first || echo ' before it')" "$order" \
-        "$naming" "${genex_form:+ $genex_form}" "$depends" "$spelling" "$extra_name" "$made_name" "$imported" \
-        "$($wrapper && echo ', wrapper')$($deferred_call && echo ', deferred')" "$($in_source && echo ', in-source')" \
-        "$odd_name" "$odd_output" "$odd_source" "$odd_build" "$expect" "$follows"
 }
 
 # quote TEXT: TEXT as a quoted CMake argument.
@@ -433,47 +338,105 @@ quote() {
     printf '"%s"' "$1"
 }
 
-# write_project: writes the layout's project into $src, its input into
-# $input, and sets $merged_path to the file the test edits and $merged_seen
-# to MERGED as CMake reads it.
-write_project() {
-    local folder
-    mkdir -p "$src/a" "$src/b" "$src/deps" "$src/unrelated" "$root/input"
+# put FILE: writes standard input into FILE, unless FILE holds it already,
+# so that a project written again changes only what the layout changed.
+put() {
+    cat >"$1.new"
+    if cmp -s "$1.new" "$1"; then rm "$1.new"; else mv "$1.new" "$1"; fi
+}
+
+# target WORD: the name of the target that the DEPENDS word WORD stands for.
+target() {
+    case $1 in
+    maker)
+        case $kind in
+        command) [ "$runner" = added ] && echo "runner$sfx" || echo "$maker_name$sfx" ;;
+        utility | post-build-utility) echo "$maker_name$sfx" ;;
+        imported) echo imp ;;
+        *) echo "fw$sfx" ;;
+        esac
+        ;;
+    helper | sibling) echo "$1$sfx" ;;
+    unrelated-*) echo "${1//-/_}" ;;
+    esac
+}
+
+# write_inputs: the project's input, which the maker copies, and the files
+# it reads as they are.
+write_inputs() {
+    mkdir -p "$root/input" "$src" "$outside_path"
     head -c 100 /dev/urandom >"$input"
-    local languages=NONE
-    ! $uses_c || languages=C
-    local name="merged$odd_name.bin" output="pages$odd_output/header$odd_output.txt"
-    ! $per_config_output || output="pages$odd_output/\$<CONFIG>/header$odd_output.txt"
-    # The merged file's folder, as CMake and as this script name it, and
-    # its path from there.
-    local folder_cmake='${CMAKE_BINARY_DIR}' folder_path=$build outside_cmake outside_path
-    [ "$maker_folder" = . ] || folder_cmake+="/$maker_folder" folder_path+="/$maker_folder"
+    head -c 7 /dev/urandom >"$src/other.bin"
+    case $kind in source | outside | imported)
+        mkdir -p "$(dirname "$merged_path")"
+        cp "$input" "$merged_path"
+        ;;
+    esac
+}
+
+# paths: the layout's folders and files, as this script names them:
+# $src, $build, $input, $outside_path and $merged_path, the file the edits
+# change; $sfx, what a copy of a folder added twice adds to its targets'
+# names.
+paths() {
+    src=$root/src$odd_source
+    build=$root/build$odd_build
+    ! $in_source || build=$src
+    input=$root/input/in.bin
     if [ "$outside_folder" = beside ]; then
         outside_cmake=$root/outside outside_path=$root/outside
     else
         outside_cmake='${CMAKE_BINARY_DIR}-inputs' outside_path=$build-inputs
     fi
-    if [ "$kind" = source ]; then
-        folder_cmake='${CMAKE_SOURCE_DIR}' folder_path=$src
-    elif [ "$kind" = outside ] || $made_outside; then
-        folder_cmake=$outside_cmake folder_path=$outside_path
-    fi
+    name="merged$odd_name.bin"
+    merged_path=$input
+    case $kind/$location_kind in
+    source/* | imported/source) merged_path=$src/$name ;;
+    outside/* | imported/outside) merged_path=$outside_path/$name ;;
+    esac
+    sfx=""
+    ! $twice || sfx='${copy}'
+}
+
+# write_project: writes the layout's project into $src, and sets
+# $merged_seen to MERGED as CMake reads it.
+write_project() {
+    local folder
+    mkdir -p "$src/a" "$src/b" "$src/board" "$src/deps" "$src/unrelated" "$src/imp"
+    local languages=NONE
+    ! $uses_c || languages=C
+    local output="pages$odd_output/header$odd_output.txt"
+    ! $per_config_output || output="pages$odd_output/\$<CONFIG>/header$odd_output.txt"
+    # The merged file's folder, as CMake and as this script name it.
+    local folder_cmake='${CMAKE_BINARY_DIR}' folder_path=$build
+    [ "$maker_folder" = . ] || folder_cmake+="/$maker_folder" folder_path+="/$maker_folder"
+    ! $twice || folder_cmake='${CMAKE_CURRENT_BINARY_DIR}' folder_path=$build/b-a
+    case $kind/$location_kind in
+    source/* | imported/source) folder_cmake='${CMAKE_SOURCE_DIR}' folder_path=$src ;;
+    outside/* | imported/outside) folder_cmake=$outside_cmake folder_path=$outside_path ;;
+    esac
+    ! $made_outside || folder_cmake=$outside_cmake folder_path=$outside_path
     local file=$name
-    case $kind in exe) file=fw ;; lib) file=libfw.a ;; esac
+    case $kind in exe) file="fw$sfx" ;; lib) file="libfw$sfx.a" ;; esac
     [ "$genex_form" != config ] || file="\$<CONFIG>/$name"
     # How the call names MERGED, and how DEPENDS names it.
     local merged spelt rule_path=$build
     [ "$rule_folder" = . ] || rule_path+="/$rule_folder"
-    case $genex_form in
-    target-file) merged='$<TARGET_FILE:fw>' ;;
-    target-folder) merged="\$<TARGET_FILE_DIR:fw>/$name" ;;
+    ! $twice || rule_path=$build/b-a
+    case $kind/$genex_form in
+    imported/*) merged='$<TARGET_FILE:imp>' ;;
+    */target-file) merged="\$<TARGET_FILE:fw$sfx>" ;;
+    */target-folder) merged="\$<TARGET_FILE_DIR:fw$sfx>/$name" ;;
     *)
         merged="$folder_cmake/$file"
-        [ "$naming" != relative ] || merged="$(relative "$rule_folder" "$maker_folder")/$file"
+        if [ "$naming" = relative ]; then
+            merged="$(relative "$rule_folder" "$maker_folder")/$file"
+            ! $twice || merged=$file
+        fi
         ;;
     esac
     spelt=$merged
-    if [ -z "$genex_form" ] && [ "$spelling" != same ]; then
+    if [ -z "$genex_form" ] && [ "$spelling" != same ] && ! $twice; then
         spelt=$(realpath -ms --relative-to="$rule_path" "$folder_path/$file")
         case $spelling in
         absolute) spelt=$folder_path/$file ;;
@@ -484,72 +447,103 @@ write_project() {
     merged_seen=${merged//'${CMAKE_BINARY_DIR}'/"$build"}
     merged_seen=${merged_seen//'${CMAKE_SOURCE_DIR}'/"$src"}
     local probe_merged=$merged
-    case $probe_merged in /* | '${'* | '$<'*) ;; *) probe_merged="\${CMAKE_CURRENT_BINARY_DIR}/$merged" ;; esac
-    merged_path=$input
-    case $kind in source | outside)
-        merged_path=$folder_path/$name
-        mkdir -p "$folder_path"
-        cp "$input" "$merged_path"
-        ;;
-    esac
+    case $probe_merged in /* | '${'* | '$<TARGET_FILE'*) ;; *) probe_merged="\${CMAKE_CURRENT_BINARY_DIR}/$merged" ;; esac
 
     # The maker's lines, in the maker's folder.
     local maker_lines="" to=$file
     ! $made_outside || to="$outside_cmake/$file"
-    [ "$genex_form" != target-folder ] || to="\$<TARGET_FILE_DIR:fw>/$name"
-    local write byproduct=""
+    [ "$genex_form" != target-folder ] || to="\$<TARGET_FILE_DIR:fw$sfx>/$name"
+    local write byproduct="" target_name
+    target_name=$(target maker)
     write="\${CMAKE_COMMAND} -E copy_if_different $(quote "$input") $(quote "$to")"
     ! $byproducts || byproduct="BYPRODUCTS $(quote "$to")"
     case $kind in
     command)
-        maker_lines="add_custom_command(OUTPUT $(quote "$to") COMMAND $write DEPENDS $(quote "$input") VERBATIM)
-add_custom_target(maker DEPENDS $(quote "$to"))"
+        maker_lines="add_custom_command(OUTPUT $(quote "$to") COMMAND $write DEPENDS $(quote "$input") VERBATIM)"
+        # The target that runs it, where the layout has one; one added as
+        # a refusal said, beside the command where it names this folder,
+        # for the file it names, or, in a folder added twice, for this
+        # copy's.
+        if [ "$runner" = drawn ]; then
+            maker_lines+=$'\n'"add_custom_target($target_name DEPENDS $(quote "$to"))"
+        elif [ "$runner" = added ] && [ "$runner_folder" = "$maker_folder" ]; then
+            maker_lines+=$'\n'"add_custom_target($target_name DEPENDS $(quote "$($twice && echo "$to" || echo "$runner_file")"))"
+        fi
         ;;
     utility)
-        maker_lines="add_custom_target(maker COMMAND $write $byproduct VERBATIM)"
+        maker_lines="add_custom_target($target_name COMMAND $write $byproduct VERBATIM)"
         ;;
     post-build-utility)
-        maker_lines="add_custom_target(maker)
-add_custom_command(TARGET maker POST_BUILD COMMAND $write $byproduct VERBATIM)"
+        maker_lines="add_custom_target($target_name)
+add_custom_command(TARGET $target_name POST_BUILD COMMAND $write $byproduct VERBATIM)"
         ;;
     exe | lib | post-build-*)
         printf '__asm__(".section .rodata\\n.incbin \\"%s\\"\\n.previous");\nint main(void) { return 0; }\n' \
-            "$input" >"$src/$maker_folder/main.c"
-        maker_lines="add_executable(fw main.c)"
-        case $kind in *lib) maker_lines="add_library(fw STATIC main.c)" ;; esac
+            "$input" | put "$src/$maker_folder/main.c"
+        maker_lines="add_executable($target_name main.c)"
+        case $kind in *lib) maker_lines="add_library($target_name STATIC main.c)" ;; esac
         maker_lines+="
 set_source_files_properties(main.c PROPERTIES OBJECT_DEPENDS $(quote "$input"))"
         case $kind in post-build-*)
             maker_lines+="
-add_custom_command(TARGET fw POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TARGET_FILE:fw> $(quote "$to") $byproduct VERBATIM)"
+add_custom_command(TARGET $target_name POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TARGET_FILE:$target_name> $(quote "$to") $byproduct VERBATIM)"
             ;;
         esac
         ;;
     configure)
         maker_lines="configure_file($(quote "$input") $(quote "$to") COPYONLY)"
         ;;
+    write | generate)
+        # Text, which both take: the input's bytes in hexadecimal.
+        local how="file(WRITE"
+        [ "$kind" = write ] || how="file(GENERATE OUTPUT"
+        maker_lines="file(READ $(quote "$input") merged_bytes HEX)
+$how $(quote "$folder_cmake/$to") $([ "$kind" = write ] || echo CONTENT) \"\${merged_bytes}\")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS $(quote "$input"))"
+        ;;
     esac
+    if names sibling; then maker_lines+=$'\n'"add_custom_target($(target sibling))"; fi
+    # The imported target whose file is MERGED: of the call's folder, or
+    # global, of a folder of its own.
+    local imp_lines=""
+    if [ "$kind" = imported ]; then
+        imp_lines="add_executable(imp IMPORTED$($imported_global && echo " GLOBAL"))
+set_target_properties(imp PROPERTIES IMPORTED_LOCATION $(quote "$folder_cmake/$name"))"
+    fi
 
     # The call, and the target that builds the page. A command's output
     # that DEPENDS names comes before the call, which is where CMake before
     # 3.20 looks for it.
-    local named=() word rule_lines=""
+    local named=() word rule_lines="" local_lines=""
+    local local_imported="add_executable(ext::local IMPORTED)
+set_target_properties(ext::local PROPERTIES IMPORTED_LOCATION \"\${CMAKE_COMMAND}\")"
     for word in $depends; do
         case $word in
-        maker) named+=("$maker_target") ;;
+        maker | helper | sibling | unrelated-*) named+=("$(target "$word")") ;;
         merged) named+=("$(quote "$spelt")") ;;
-        unrelated-utility) named+=(unrelated_utility) ;;
-        unrelated-exe) named+=(unrelated_exe) ;;
-        extra) named+=("$(quote "$extra_name")") && echo extra >"$src/$rule_folder/$extra_name" ;;
+        extra)
+            named+=("$(quote "$extra_name")")
+            echo extra | put "$src/$rule_folder/$extra_name"
+            ;;
         made)
             named+=("$(quote "$made_name")")
-            rule_lines="add_custom_command(OUTPUT $(quote "$made_name") COMMAND \${CMAKE_COMMAND} -E touch $(quote "$made_name") VERBATIM)
+            rule_lines+="add_custom_command(OUTPUT $(quote "$made_name") COMMAND \${CMAKE_COMMAND} -E touch $(quote "$made_name") VERBATIM)
 "
             ;;
-        imported) named+=("$imported") ;;
+        imported-global) named+=("$global_imported") ;;
+        imported-local) named+=(ext::local) ;;
         folder) named+=(CMakeFiles) ;;
+        nothing) named+=(no_such_file) ;;
         esac
     done
+    if names helper; then rule_lines+="add_custom_target($(target helper) COMMAND \${CMAKE_COMMAND} -E echo helper VERBATIM)
+"; fi
+    if names imported-local; then
+        if [ "$local_in" = rule ]; then rule_lines="$local_imported
+$rule_lines"; else local_lines=$local_imported; fi
+    fi
+    ! $imported_global && [ "$kind" = imported ] && rule_lines="$imp_lines
+$rule_lines"
     local call=pagetop_add_header_page
     ! $wrapper || call=firmware_header_page
     local arguments
@@ -559,9 +553,11 @@ add_custom_command(TARGET fw POST_BUILD COMMAND \${CMAKE_COMMAND} -E copy \$<TAR
     else
         rule_lines+="$call($arguments)"
     fi
+    local page=$output
+    case $page in /* | '${'*) ;; *) page="\${CMAKE_CURRENT_BINARY_DIR}/$output" ;; esac
     rule_lines+="
-add_custom_target(page ALL DEPENDS $(quote "$output"))
-file(GENERATE OUTPUT \"\${CMAKE_BINARY_DIR}/probe-\$<CONFIG>.txt\" CONTENT $(quote "\${CMAKE_CURRENT_BINARY_DIR}/$output
+add_custom_target(page$sfx ALL DEPENDS $(quote "$output"))
+file(GENERATE OUTPUT \"\${CMAKE_BINARY_DIR}/probes/main$sfx-\$<CONFIG>.txt\" CONTENT $(quote "$page
 $probe_merged
 "))"
     # The caller's variables and policies stay as they were, whatever the
@@ -575,23 +571,65 @@ if(NOT before STREQUAL after)
     message(FATAL_ERROR \"the call changed the caller's variables or policies\")
 endif()"
 
+    # A second call, of another folder, that writes the same OUTPUT, as a
+    # path from the top; or, once told, another.
+    local other_lines="" other_output
+    if $same_output; then
+        other_output="\${CMAKE_BINARY_DIR}$([ "$rule_folder" = . ] || echo "/$rule_folder")/$output"
+        ! $other_renamed || other_output="other-pages/header.txt"
+        other_lines="pagetop_add_header_page(OUTPUT $(quote "$other_output") MERGED \"\${CMAKE_SOURCE_DIR}/other.bin\")
+add_custom_target(other_page ALL DEPENDS $(quote "$other_output"))
+file(GENERATE OUTPUT \"\${CMAKE_BINARY_DIR}/probes/other-\$<CONFIG>.txt\" CONTENT \"$(
+            case $other_output in '${'*) echo "$other_output" ;; *) echo "\${CMAKE_CURRENT_BINARY_DIR}/$other_output" ;; esac
+        )
+\${CMAKE_SOURCE_DIR}/other.bin
+\")"
+    fi
+
     # Each folder's lines: the maker's and the rule's, in the drawn order.
-    for folder in . a b; do
-        local lines=""
+    local lines
+    for folder in . a b board; do
+        lines=""
+        [ "$folder" != board ] || lines='get_filename_component(copy "${CMAKE_CURRENT_BINARY_DIR}" NAME)
+set(copy "-${copy}")
+'
         if [ "$folder" = "$maker_folder" ] && [ -n "$maker_lines" ] && $maker_first; then lines+="$maker_lines"$'\n'; fi
         [ "$folder" != "$rule_folder" ] || lines+="$rule_lines"$'\n'
         if [ "$folder" = "$maker_folder" ] && [ -n "$maker_lines" ] && ! $maker_first; then lines+="$maker_lines"$'\n'; fi
-        printf '%s' "$lines" >"$src/$folder/lines.cmake"
+        if [ "$runner" = added ] && [ "$folder" = "$runner_folder" ] && [ "$folder" != "$maker_folder" ]; then
+            lines+="add_custom_target($target_name DEPENDS $(quote "$runner_file"))"$'\n'
+        fi
+        ! $same_output || [ "$folder" != "$other_folder" ] || lines+="$other_lines"$'\n'
+        if [ "$folder" = . ]; then
+            top_lines=$lines
+        else
+            printf '%s' "$lines" | put "$src/$folder/CMakeLists.txt"
+        fi
     done
 
     local take
     case $way in
-    prebuilt) take="add_subdirectory($(quote "$source") pagetop)" ;;
+    prebuilt | source) take="add_subdirectory($(quote "$source") pagetop)" ;;
     package) take="find_package(pagetop $major.0 CONFIG REQUIRED)" ;;
-    source) take="add_subdirectory($(quote "$source") pagetop)" ;;
     esac
-    echo "$take" >"$src/deps/CMakeLists.txt"
+    echo "$take" | put "$src/deps/CMakeLists.txt"
     [ "$way_folder" = . ] || take="add_subdirectory(deps)"
+    {
+        echo "# Imported targets, global, which make nothing here."
+        echo 'add_executable(ext::tool IMPORTED GLOBAL)'
+        echo 'set_target_properties(ext::tool PROPERTIES IMPORTED_LOCATION "${CMAKE_COMMAND}")'
+        echo 'add_library(ext::headers INTERFACE IMPORTED GLOBAL)'
+        ! $imported_global || [ "$kind" != imported ] || echo "$imp_lines"
+    } | put "$src/imp/CMakeLists.txt"
+    # Targets that make nothing the page reads, in a folder of their own.
+    {
+        if names unrelated-exe || names unrelated-lib; then
+            echo 'int main(void) { return 0; }' | put "$src/unrelated/unrelated.c"
+            echo "add_executable(unrelated_exe unrelated.c)"
+            echo "add_library(unrelated_lib STATIC unrelated.c)"
+        fi
+        echo "add_custom_target(unrelated_utility COMMAND \${CMAKE_COMMAND} -E echo unrelated VERBATIM)"
+    } | put "$src/unrelated/CMakeLists.txt"
     {
         echo "cmake_minimum_required(VERSION $minimum)"
         echo "project(generated LANGUAGES $languages)"
@@ -617,33 +655,165 @@ endmacro()
 function(firmware_header_page)
     cmake_parse_arguments(arg "" "OUTPUT;MERGED" "DEPENDS" ${ARGN})
     set(depends "")
-    if(arg_DEPENDS)
+    if(DEFINED arg_DEPENDS)
         set(depends DEPENDS ${arg_DEPENDS})
     endif()
     pagetop_add_header_page(OUTPUT "${arg_OUTPUT}" MERGED "${arg_MERGED}" ${depends})
 endfunction()
-# Imported targets, which make nothing here.
-add_executable(ext::tool IMPORTED GLOBAL)
-set_target_properties(ext::tool PROPERTIES IMPORTED_LOCATION "${CMAKE_COMMAND}")
-add_library(ext::headers INTERFACE IMPORTED GLOBAL)
 END
-        # Targets that make nothing the page reads, in a folder of their own.
-        if $uses_c; then
-            echo 'int main(void) { return 0; }' >"$src/unrelated/unrelated.c"
-            echo "add_executable(unrelated_exe unrelated.c)" >>"$src/unrelated/CMakeLists.txt"
-        fi
-        echo "add_custom_target(unrelated_utility COMMAND \${CMAKE_COMMAND} -E echo unrelated VERBATIM)" \
-            >>"$src/unrelated/CMakeLists.txt"
+        echo "$local_lines"
+        echo "add_subdirectory(imp)"
         echo "add_subdirectory(unrelated)"
-        for folder in $order; do
-            if [ "$folder" = . ]; then
-                echo "include(lines.cmake)"
-            else
-                echo "add_subdirectory($folder)"
-                echo "include(lines.cmake)" >"$src/$folder/CMakeLists.txt"
+        local position=0
+        for folder in $order ""; do
+            if $twice && [ $((position++)) = "$board_at" ]; then
+                echo "add_subdirectory(board b-a)"
+                echo "add_subdirectory(board b-b)"
             fi
+            case $folder in
+            "") ;;
+            .) printf '%s' "$top_lines" ;;
+            *) echo "add_subdirectory($folder)" ;;
+            esac
         done
-    } >"$src/CMakeLists.txt"
+    } | put "$src/CMakeLists.txt"
+}
+
+# read_refusal: what the last configure step's message asks for: sets
+# $asks to its kind, $advice to its text, and $asked and $asked_file to
+# what it names; false where the step failed with no message of
+# pagetop_add_header_page's.
+read_refusal() {
+    grep -q 'pagetop_add_header_page\.cmake:[0-9]* (message)' "$tmp/log" || return 1
+    # CMake wraps a message's lines at spaces.
+    advice=$(tr -s ' \n' '  ' <"$tmp/log")
+    asked="" asked_file=""
+    case $advice in
+    *" is made by a command of the folder "*)
+        asks=folder
+        asked=${advice#* is made by a command of the folder }
+        asked=${asked%%: *}
+        asked_file=${advice#*add_custom_target(<name> DEPENDS \"}
+        asked_file=${asked_file%%\")*}
+        ;;
+    *" may be made by the build, but nothing says so"*) asks=maker ;;
+    *" does not exist"*) asks=written ;;
+    *" is neither a target nor a file"* | *" is no target"*)
+        asks=nothing
+        asked=${advice##*: DEPENDS }
+        asked=${asked%% is n*}
+        ;;
+    *"another call writes OUTPUT"*) asks=output ;;
+    *"holds a ']'"*) asks=bracket ;;
+    *) asks=unknown ;;
+    esac
+}
+
+# says TEXT: whether the refusal's message says TEXT.
+says() {
+    [[ $advice == *"$1"* ]]
+}
+
+# unlate: puts the maker's lines before the call's.
+unlate() {
+    maker_first=true
+    [[ $order != *"$rule_folder"*"$maker_folder"* ]] ||
+        order=$(tr "$rule_folder$maker_folder" "$maker_folder$rule_folder" <<<"$order")
+}
+
+# name_maker: names the maker in DEPENDS; for a command no target runs, a
+# target added beside it.
+name_maker() {
+    if [ "$kind" = command ] && [ "$runner" = none ]; then
+        runner=added runner_folder=$maker_folder
+    fi
+    add_name maker
+}
+
+# follow: applies to the layout the half of the refusal's advice that fits
+# it, where the message says it; false, with $why, where it says none. The
+# README asks CMake before 3.20 for the maker's lines before the call.
+follow() {
+    local folder cmake_writes=false late_here=false
+    ! late || at_least 3.20 || late_here=true
+    case $kind in configure | write | generate) cmake_writes=true ;; esac
+    followed+="${followed:+ }$asks"
+    phase=advised:
+    why="it says nothing that fits a layout whose merged file is made by $(label)"
+    case $asks in
+    folder)
+        # The target of the folder it names that runs the command, or whose
+        # step declares the file; where none does, one added there.
+        case $asked in
+        "$src") folder=. ;;
+        "$src"/*) folder=${asked#"$src/"} ;;
+        *) folder="" why="it names the folder $asked, none of the project's" ;;
+        esac
+        if [ -z "$folder" ]; then
+            return 1
+        elif [ "$folder" = "$maker_folder" ] && has_maker && ! names maker &&
+            { { [ "$kind" = command ] && says "that runs it"; } || { $byproducts && says "whose step declares it"; }; }; then
+            add_name maker
+        elif [ "$kind" = command ] && [ "$runner" = none ] && says "add_custom_target(<name> DEPENDS"; then
+            runner=added runner_folder=$folder runner_file=$asked_file
+            add_name maker
+        elif $late_here; then
+            unlate
+        else
+            return 1
+        fi
+        ;;
+    maker)
+        # Its maker, defined before the call; or, where CMake writes it,
+        # MERGED itself.
+        if made_by_build && ! names maker && says "name its maker in DEPENDS"; then
+            name_maker
+        elif $cmake_writes && ! names merged && says "MERGED itself"; then
+            add_name merged
+        elif $late_here && says "defined before the call"; then
+            unlate
+        else
+            return 1
+        fi
+        ;;
+    written)
+        # The step's target in MERGED's stead; configure_file for
+        # file(GENERATE).
+        if made_by_build && names merged && says "name that step's target in DEPENDS instead"; then
+            drop_name merged
+            names maker || name_maker
+        elif [ "$kind" = generate ] && [ -z "$genex_form" ] && says "write it with configure_file"; then
+            kind=configure
+        elif $late_here; then
+            unlate
+        else
+            return 1
+        fi
+        ;;
+    nothing)
+        # A name that is nothing, taken out; a target, defined before the
+        # call.
+        if [ "$asked" = no_such_file ] && says "is neither a target nor a file"; then
+            drop_name nothing
+        elif [ "$asked" = CMakeFiles ] && says "is neither a target nor a file"; then
+            drop_name folder
+        elif [ "$asked" = "$(target maker)" ] && late && says "before the call"; then
+            unlate
+        elif [ "$asked" = "$(target sibling)" ] && $late_here && says "before it"; then
+            unlate
+        else
+            why="it names $asked, which the layout defines before the call"
+            return 1
+        fi
+        ;;
+    output)
+        if $same_output && ! $other_renamed; then other_renamed=true; else return 1; fi
+        ;;
+    bracket)
+        if [[ $odd_output == *"]"* ]] && says "another name"; then odd_output=" y"; else return 1; fi
+        ;;
+    *) return 1 ;;
+    esac
 }
 
 # build CONFIG: builds the project, in CONFIG for a multi-config generator.
@@ -654,22 +824,29 @@ build() {
 # check_pages CONFIG: every page of CONFIG is the header page of its merged
 # file as it is now.
 check_pages() {
-    local page merged
-    {
-        read -r page
-        read -r merged
-    } <"$build/probe-$1.txt"
-    [ -e "$merged" ] || {
-        failed build "$1: no merged file $merged"
-        return
-    }
-    is_page "$page" "$(wc -c <"$merged")" ||
-        failed wrong-page "$1: $page says $(head -c 10 "$page" 2>/dev/null || echo nothing) for $(wc -c <"$merged") bytes"
+    local probe page merged probes=0
+    for probe in "$build/probes/"*-"$1.txt"; do
+        [ -f "$probe" ] || continue
+        probes=$((probes + 1))
+        {
+            read -r page
+            read -r merged
+        } <"$probe"
+        if [ ! -e "$merged" ]; then
+            failed build "$1: no merged file $merged"
+        elif [ ! -e "$page" ]; then
+            failed build "$1: no page $page"
+        else
+            is_page "$page" "$(wc -c <"$merged")" ||
+                failed wrong-page "$1: $page says $(head -c 10 "$page") for $(wc -c <"$merged") bytes"
+        fi
+    done
+    [ "$probes" = "$pages" ] || failed build "$1: $probes pages of $pages"
 }
 
 # failed KIND DETAIL: the project failed a check of KIND.
 failed() {
-    results+=("${phase}failed:$1")
+    failures_seen+=("${phase}failed:$1")
     fail "$(describe): $1: $2"
 }
 
@@ -685,60 +862,67 @@ edit() {
     esac
 }
 
-# configure: makes the layout's project afresh and configures it; true
-# where the call is taken as the oracle says, false where it is refused
-# (as the oracle says, with $refused_right, or not).
-configure() {
-    rm -rf "$src" "$build" "$build-inputs" "$root/outside"
-    write_project
-    refused_right=false
-    if "$cmake" -S "$src" -B "$build" "${args[@]}" >"$tmp/log" 2>&1; then
-        if [ "$expect" = taken ]; then
-            results+=("${phase}taken")
-            return 0
-        fi
-        failed taken "took a call the table refuses ($expect)"
-    elif ! grep -q '^  pagetop_add_header_page' "$tmp/log"; then
-        failed configure "the configure step failed"
-    elif [ "$expect" = taken ]; then
-        failed refused "refused a call the table takes"
-    else
-        # What the message names: the DEPENDS item, or MERGED.
-        local want="MERGED $merged_seen${refusal[$expect]}"
-        [ "$expect" != not-a-target ] || want="DEPENDS $culprit${refusal[$expect]}"
-        want=$(tr -s ' \n' '  ' <<<"$want")
-        if tr -s ' \n' '  ' <"$tmp/log" | grep -qF -- "${want% }"; then
-            results+=("${phase}refused:$expect")
-            refused_right=true
-        else
-            failed wrong-refusal "the configure step does not say '${want% }'"
-        fi
-    fi
-    return 1
+# edit_depends: DEPENDS edited between two configures of one build folder,
+# as drawn, where the layout keeps to the README: a trusted file's maker
+# stays, and nothing else of the build comes without it.
+edit_depends() {
+    case $depends_edit in
+    add-merged) names merged || { trusted && ! names maker; } || add_name merged ;;
+    drop-maker) ! names maker || trusted || drop_name maker ;;
+    add-maker) ! has_maker || add_name maker ;;
+    drop-merged) drop_name merged ;;
+    add-target) { trusted && ! names maker; } || add_name helper ;;
+    esac
 }
 
-# check_builds: builds the project, configures it again as CMake does when
-# a CMakeLists.txt changes, and builds it after each edit of its input.
-# Where the build makes the merged file, it is also deleted, with an edit
-# that has the build make it again; but for a step's output outside the
-# build tree that the step does not declare, which the rule follows as it
-# would a source, and Ninja then finds missing with no rule to make it.
+# configure: configures the project, and, as long as it is refused, follows
+# the refusal, up to a few rounds; afresh, or in the same build folder.
+# False where the call is never taken.
+configure() {
+    local rounds=0
+    while true; do
+        if [ "$1" = afresh ]; then
+            rm -rf "$src" "$build" "$outside_path"
+            write_inputs
+        fi
+        write_project
+        "$cmake" -S "$src" -B "$build" "${args[@]}" >"$tmp/log" 2>&1 && return 0
+        if ! read_refusal; then
+            failed configure "the configure step failed$([ -z "$followed" ] || echo ", after following: $followed")"
+            return 1
+        fi
+        if [ $((rounds += 1)) -gt 5 ]; then
+            failed advice "followed $followed, still refused"
+            return 1
+        fi
+        follow || {
+            failed advice "refused ($asks${asked:+: $asked}), and the advice does not fit: $why"
+            return 1
+        }
+    done
+}
+
+# check_builds: builds the project, configures it again (DEPENDS edited, as
+# drawn) and builds it after each edit of its input. Where the build makes
+# the merged file, it is also deleted, with an edit that has the build
+# make it again.
 check_builds() {
-    local how config written steps=(first reconfigure grow shrink same touch)
-    case $kind in configure | source | outside) ;; *)
-        if ! $makes_file || $byproducts || ! { $made_outside || $in_source; }; then steps+=(delete); fi
-        ;;
-    esac
+    local how config written runs steps=(first reconfigure grow shrink same touch)
+    ! made_by_build || steps+=(delete)
     for how in "${steps[@]}"; do
         case $how in
         first) ;;
         reconfigure)
-            "$cmake" -S "$src" -B "$build" "${args[@]}" >"$tmp/log" 2>&1 ||
-                failed configure "configured again, the call is refused"
+            local before=$depends
+            edit_depends
+            [ "$depends" = "$before" ] || how="DEPENDS $before, then $depends"
+            configure same || return
             ;;
         delete)
             for config in "${configs[@]}"; do
-                rm -f "$(sed -n 2p "$build/probe-$config.txt")"
+                rm -f "$(sed -n 2p "$build/probes/main-$config.txt" 2>/dev/null)" \
+                    "$(sed -n 2p "$build/probes/main-b-a-$config.txt" 2>/dev/null)" \
+                    "$(sed -n 2p "$build/probes/main-b-b-$config.txt" 2>/dev/null)"
             done
             edit grow
             ;;
@@ -750,55 +934,106 @@ check_builds() {
                 return
             fi
             check_pages "$config"
-            # The step names its files as paths, on every CMake.
-            ! grep 'Writing the header page of.*\$<' "$tmp/log" ||
+            # The step names its files as paths.
+            ! grep 'Writing the header page of.*\$<\(CONFIG\|TARGET\|PATH\)' "$tmp/log" ||
                 failed log "$config, after $how: the log names a file by an expression"
         done
-        # Nothing changed: nothing written, whichever configuration; and,
-        # under Ninja, nothing run where the rule follows a file.
+        # Nothing changed: nothing written, whichever configuration; and
+        # the page rule run where the README says nothing runs.
         mark_time
+        runs=$(wc -l <"$PAGETOP_RUNS")
         for config in "${configs[@]}"; do
             build "$config" || failed build "$config, after $how: the second build failed"
-            ! $ninja_idle || grep -q '^ninja: no work to do' "$tmp/log" ||
-                failed busy "$config, after $how: a build with nothing changed ran steps"
         done
         written=$(written_since "$build")
         [ -z "$written" ] || failed rewritten "after $how, a build with nothing changed wrote: $written"
+        if $measured && [ "$(wc -l <"$PAGETOP_RUNS")" != "$runs" ]; then
+            every_build=true
+            ! quiet || failed busy "after $how, a build with nothing changed ran the page rule"
+        fi
     done
 }
 
-# project K: makes project K, configures it, mends it as long as it is
-# refused, and builds it; records in $results what became of it.
+# quiet: the README says the page rule does not run on a build with
+# nothing changed: MERGED is a source, a file outside the build tree, a
+# target's file, or a file CMake writes that DEPENDS names, and DEPENDS
+# names nothing the build makes.
+quiet() {
+    ! names_built && ! names made && ! names folder || return 1
+    case $kind/$genex_form in
+    source/* | outside/* | */target-file) ;;
+    configure/* | write/*) names merged ;;
+    *) false ;;
+    esac
+}
+
+# label: the kind of maker, for the totals.
+label() {
+    local text=$kind
+    [ "$kind$runner" != commandnone ] || text+=" no target"
+    ! $byproducts || text+=" BYPRODUCTS"
+    echo "$text"
+}
+
+# describe: one line on the layout.
+describe() {
+    local where=$maker_folder
+    case $kind/$location_kind in source/* | imported/source) where=source ;; outside/* | imported/outside) where=$outside_folder ;; esac
+    ! $made_outside || where=$outside_folder
+    printf '%s, %s, min %s, pagetop by %s in %s, merged by %s%s in %s%s, rule in %s%s, folders %s%s, MERGED %s%s, DEPENDS [%s] (MERGED spelt %s)%s%s%s, names [%s] [%s] [%s] [%s], then [%s]%s' \
+        "$generator" "$version" "$minimum" "$way" "$way_folder" "$(label)" \
+        "$([ "$kind" != command ] || [ "$runner" = none ] || echo " run by $(target maker)")" "$where" \
+        "$($twice && echo ', twice')" "$rule_folder" "$($maker_first || echo ', maker after it')" "$order" \
+        "$($same_output && echo ", a second call for its OUTPUT in $other_folder")" \
+        "$naming" "${genex_form:+ $genex_form}" "$depends" "$spelling" \
+        "$($wrapper && echo ', wrapper')$($deferred_call && echo ', deferred')" "$($in_source && echo ', in-source')" \
+        "$([ "$kind" != imported ] || { $imported_global && echo ', imp global'; } || echo ', imp local')" \
+        "$odd_name" "$odd_output" "$odd_source" "$odd_build" "$depends_edit" "${followed:+, followed: $followed}"
+}
+
+# project K: makes project K, configures it, follows its refusals, and
+# builds it; writes into $work/results$K what became of it.
 project() {
-    local k=$1 rounds=0
+    local k=$1
     layout "$k"
-    oracle
     context="project $seed:$k"
     root=$work/project$k
-    # The project's own log and time marker, apart from the others'.
+    # The project's own log, time marker and runs, apart from the others'.
     tmp=$root/tmp
     mkdir -p "$tmp"
-    input=$root/input/in.bin
-    src=$root/src$odd_source
-    build=$root/build$odd_build
-    ! $in_source || build=$src
+    export PAGETOP_RUNS=$tmp/runs
+    : >"$PAGETOP_RUNS"
+    paths
     configs=(Release)
     [ "$generator" != "Ninja Multi-Config" ] || configs=(Release Debug)
-    args=(-G "$generator" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=$work/install")
-    [ "$way" != prebuilt ] || args+=("-DPAGETOP_HOST_EXECUTABLE=$tool")
+    args=(-G "$generator" -DCMAKE_BUILD_TYPE=Release)
+    case $way/$host_variable in
+    prebuilt/PAGETOP_HOST_EXECUTABLE) args+=("-D$host_variable=$work/install/bin/pagetop") ;;
+    prebuilt/*) args+=("-D$host_variable=$work/install/bin/pagetop-file") ;;
+    package/*) args+=("-DCMAKE_PREFIX_PATH=$work/install") ;;
+    esac
     [ "$generator" != "Ninja Multi-Config" ] || args+=("-DCMAKE_CONFIGURATION_TYPES=Release;Debug")
-    results=()
-    until configure; do
-        $refused_right || return
-        # Each mend takes one refusal away; three are the most a layout has.
-        if [ $((rounds += 1)) -gt 3 ]; then
-            failed mend "mended three times, still refused"
-            return
-        fi
-        mend
-        oracle
-    done
-    check_builds
+    pages=1
+    ! $twice || pages=2
+    ! $same_output || pages=2
+    measured=false every_build=false failures_seen=()
+    [ "$way" = source ] || measured=true
+    local outcome=never
+    if configure afresh; then
+        outcome=taken
+        [ -z "$followed" ] || outcome=advised
+        phase=${followed:+advised:}
+        check_builds
+    fi
+    # The phase of a failure says whether advice was followed before it.
+    {
+        echo "kind=$(label)"
+        echo "outcome=$outcome"
+        echo "followed=$followed"
+        echo "measured=$measured"
+        echo "every_build=$every_build"
+        echo "failures=${failures_seen[*]}"
+    } >"$work/results$k"
 }
 
 if [ -n "${PAGETOP_LAYOUT:-}" ]; then
@@ -807,15 +1042,15 @@ if [ -n "${PAGETOP_LAYOUT:-}" ]; then
     tmp=$work
     describe
     echo
-    echo "results: ${results[*]}; in $root"
+    cat "$work/results$PAGETOP_LAYOUT"
+    echo "in $root"
     finish
 fi
 
-# Each project in a process of its own, PAGETOP_JOBS at once, each writing
-# its results to a file; the totals at the end.
+# Each project in a process of its own, PAGETOP_JOBS at once; the totals at
+# the end.
 run_one() {
     project "$1" >"$work/out$1" 2>&1
-    echo "${results[*]}" >"$work/results$1"
     rm -rf "$root"
 }
 started=$SECONDS
@@ -824,22 +1059,49 @@ for ((k = 0; k < count; k++)); do
     while [ "$(jobs -rp | wc -l)" -ge "${PAGETOP_JOBS:-1}" ]; do wait -n; done
 done
 wait
-declare -A totals=()
-failed_advice=0
+declare -A outcomes=() kinds=() at_once=() advised=() every=() measured_kind=()
+# tally ARRAY KEY: counts one more KEY in the associative array ARRAY.
+tally() {
+    local -n array=$1
+    array[$2]=$((${array[$2]:-0} + 1))
+}
+stale=0 broken=0 bad_advice=0 rewritten=0
 for ((k = 0; k < count; k++)); do
     cat "$work/out$k"
-    read -r -a results <"$work/results$k"
-    for result in "${results[@]}"; do
-        totals[$result]=$((${totals[$result]:-0} + 1))
+    kind="" outcome="" followed="" measured="" every_build="" failures=""
+    while IFS='=' read -r key value; do
+        printf -v "$key" '%s' "$value"
+    done <"$work/results$k" 2>/dev/null || echo "project $seed:$k left no results"
+    case $outcome in
+    taken) tally outcomes "taken at once" ;;
+    advised) tally outcomes "taken after: $followed" ;;
+    *) tally outcomes "never taken${followed:+, after: $followed}" ;;
+    esac
+    for failure in $failures; do
+        tally outcomes "$failure"
+        case $failure in
+        *failed:wrong-page) stale=$((stale + 1)) ;;
+        *failed:build) broken=$((broken + 1)) ;;
+        *failed:rewritten) rewritten=$((rewritten + 1)) ;;
+        esac
     done
-    [[ " ${results[*]}" != *" mended:failed:"* ]] || failed_advice=$((failed_advice + 1))
+    [[ " $failures" != *" advised:failed:"* ]] || bad_advice=$((bad_advice + 1))
+    tally kinds "$kind"
+    [ "$outcome" != taken ] || tally at_once "$kind"
+    [ "$outcome" != advised ] || tally advised "$kind"
+    [ "$measured" != true ] || [ "$outcome" = never ] || tally measured_kind "$kind"
+    [ "$every_build" != true ] || tally every "$kind"
 done
 echo "$count projects of seed $seed, CMake $version, in $((SECONDS - started)) s:"
-for result in "${!totals[@]}"; do
-    printf '  %-32s %d\n' "$result" "${totals[$result]}"
+for outcome in "${!outcomes[@]}"; do
+    printf '  %-60s %d\n' "$outcome" "${outcomes[$outcome]}"
 done | sort
-echo "$(($(grep -ho 'failed:wrong-page' "$work"/results* | wc -l))) stale pages," \
-    "$(($(grep -ho 'failed:build' "$work"/results* | wc -l))) failed builds of accepted calls," \
-    "$failed_advice refusals whose advice fails"
+echo "$stale stale pages, $broken failed builds of accepted calls, $bad_advice refusals whose advice fails," \
+    "$rewritten pages rewritten by a build with nothing changed"
+printf '  %-28s %8s %8s %8s %12s\n' "merged file made by" projects "at once" advised "every build"
+for kind in "${!kinds[@]}"; do
+    printf '  %-28s %8d %8d %8d %6d of %-3d\n' "$kind" "${kinds[$kind]}" "${at_once[$kind]:-0}" \
+        "${advised[$kind]:-0}" "${every[$kind]:-0}" "${measured_kind[$kind]:-0}"
+done | sort
 failures=$(cat "$work"/out* | grep -c '^FAIL' || true)
 finish
