@@ -120,7 +120,7 @@ drop_name() {
     depends=${kept[*]}
 }
 # The words of DEPENDS that name a target the build makes.
-build_targets="maker helper sibling unrelated-utility unrelated-exe unrelated-lib"
+build_targets="maker runner helper sibling unrelated-utility unrelated-exe unrelated-lib"
 # names_built: whether DEPENDS names a target the build makes.
 names_built() {
     local word
@@ -135,7 +135,7 @@ names_built() {
 # has_maker: a target of the build makes the merged file (a command's once
 # a target runs it).
 has_maker() {
-    case $kind in command) [ "$runner" != none ] ;; utility | post-build-* | exe | lib) ;; *) false ;; esac
+    case $kind in command) [ "$runner" = drawn ] ;; utility | post-build-* | exe | lib) ;; *) false ;; esac
 }
 # made_by_build: a step of the build writes the merged file.
 made_by_build() {
@@ -183,7 +183,7 @@ layout() {
     at_least 3.24 || [ "$kind" != imported ] || kind=outside
     # A command that no target runs; the maker's target, under a name of
     # its own, or one that if() reads as false.
-    runner=drawn runner_folder="" runner_file=""
+    runner=drawn added_in="" added_file=""
     [ "$kind" != command ] || ! chance 30 || runner=none
     pick maker_name maker maker maker off N No IGNORE x-NOTFOUND
     local multi=false
@@ -350,13 +350,12 @@ target() {
     case $1 in
     maker)
         case $kind in
-        command) [ "$runner" = added ] && echo "runner$sfx" || echo "$maker_name$sfx" ;;
-        utility | post-build-utility) echo "$maker_name$sfx" ;;
+        command | utility | post-build-utility) echo "$maker_name$sfx" ;;
         imported) echo imp ;;
         *) echo "fw$sfx" ;;
         esac
         ;;
-    helper | sibling) echo "$1$sfx" ;;
+    helper | sibling | runner) echo "$1$sfx" ;;
     unrelated-*) echo "${1//-/_}" ;;
     esac
 }
@@ -460,15 +459,8 @@ write_project() {
     case $kind in
     command)
         maker_lines="add_custom_command(OUTPUT $(quote "$to") COMMAND $write DEPENDS $(quote "$input") VERBATIM)"
-        # The target that runs it, where the layout has one; one added as
-        # a refusal said, beside the command where it names this folder,
-        # for the file it names, or, in a folder added twice, for this
-        # copy's.
-        if [ "$runner" = drawn ]; then
-            maker_lines+=$'\n'"add_custom_target($target_name DEPENDS $(quote "$to"))"
-        elif [ "$runner" = added ] && [ "$runner_folder" = "$maker_folder" ]; then
-            maker_lines+=$'\n'"add_custom_target($target_name DEPENDS $(quote "$($twice && echo "$to" || echo "$runner_file")"))"
-        fi
+        # The target that runs it, where the layout has one.
+        [ "$runner" != drawn ] || maker_lines+=$'\n'"add_custom_target($target_name DEPENDS $(quote "$to"))"
         ;;
     utility)
         maker_lines="add_custom_target($target_name COMMAND $write $byproduct VERBATIM)"
@@ -503,6 +495,16 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS $(quote "$input")
         ;;
     esac
     if names sibling; then maker_lines+=$'\n'"add_custom_target($(target sibling))"; fi
+    # A target added as a refusal said, for the file it names, or, in a
+    # folder added twice, this copy's: beside the maker where it names the
+    # maker's folder, else first in the folder it names.
+    local runner_lines=""
+    if [ -n "$added_in" ]; then
+        runner_lines="add_custom_target($(target runner) DEPENDS $(quote "$(
+            if [ -z "$added_file" ] || $twice; then echo "$to"; else echo "$added_file"; fi
+        )"))"
+        [ "$added_in" != "$maker_folder" ] || maker_lines+=$'\n'"$runner_lines"
+    fi
     # The imported target whose file is MERGED: of the call's folder, or
     # global, of a folder of its own.
     local imp_lines=""
@@ -519,7 +521,7 @@ set_target_properties(imp PROPERTIES IMPORTED_LOCATION $(quote "$folder_cmake/$n
 set_target_properties(ext::local PROPERTIES IMPORTED_LOCATION \"\${CMAKE_COMMAND}\")"
     for word in $depends; do
         case $word in
-        maker | helper | sibling | unrelated-*) named+=("$(target "$word")") ;;
+        maker | runner | helper | sibling | unrelated-*) named+=("$(target "$word")") ;;
         merged) named+=("$(quote "$spelt")") ;;
         extra)
             named+=("$(quote "$extra_name")")
@@ -593,12 +595,10 @@ file(GENERATE OUTPUT \"\${CMAKE_BINARY_DIR}/probes/other-\$<CONFIG>.txt\" CONTEN
         [ "$folder" != board ] || lines='get_filename_component(copy "${CMAKE_CURRENT_BINARY_DIR}" NAME)
 set(copy "-${copy}")
 '
+        [ "$folder" != "$added_in" ] || [ "$folder" = "$maker_folder" ] || lines+="$runner_lines"$'\n'
         if [ "$folder" = "$maker_folder" ] && [ -n "$maker_lines" ] && $maker_first; then lines+="$maker_lines"$'\n'; fi
         [ "$folder" != "$rule_folder" ] || lines+="$rule_lines"$'\n'
         if [ "$folder" = "$maker_folder" ] && [ -n "$maker_lines" ] && ! $maker_first; then lines+="$maker_lines"$'\n'; fi
-        if [ "$runner" = added ] && [ "$folder" = "$runner_folder" ] && [ "$folder" != "$maker_folder" ]; then
-            lines+="add_custom_target($target_name DEPENDS $(quote "$runner_file"))"$'\n'
-        fi
         ! $same_output || [ "$folder" != "$other_folder" ] || lines+="$other_lines"$'\n'
         if [ "$folder" = . ]; then
             top_lines=$lines
@@ -725,9 +725,11 @@ unlate() {
 # target added beside it.
 name_maker() {
     if [ "$kind" = command ] && [ "$runner" = none ]; then
-        runner=added runner_folder=$maker_folder
+        [ -n "$added_in" ] || added_in=$maker_folder
+        add_name runner
+    else
+        add_name maker
     fi
-    add_name maker
 }
 
 # follow: applies to the layout the half of the refusal's advice that fits
@@ -754,9 +756,9 @@ follow() {
         elif [ "$folder" = "$maker_folder" ] && has_maker && ! names maker &&
             { { [ "$kind" = command ] && says "that runs it"; } || { $byproducts && says "whose step declares it"; }; }; then
             add_name maker
-        elif [ "$kind" = command ] && [ "$runner" = none ] && says "add_custom_target(<name> DEPENDS"; then
-            runner=added runner_folder=$folder runner_file=$asked_file
-            add_name maker
+        elif [ -z "$added_in" ] && says "add_custom_target(<name> DEPENDS"; then
+            added_in=$folder added_file=$asked_file
+            add_name runner
         elif $late_here; then
             unlate
         else
@@ -766,7 +768,7 @@ follow() {
     maker)
         # Its maker, defined before the call; or, where CMake writes it,
         # MERGED itself.
-        if made_by_build && ! names maker && says "name its maker in DEPENDS"; then
+        if made_by_build && ! names maker && ! names runner && says "name its maker in DEPENDS"; then
             name_maker
         elif $cmake_writes && ! names merged && says "MERGED itself"; then
             add_name merged
@@ -781,7 +783,7 @@ follow() {
         # file(GENERATE).
         if made_by_build && names merged && says "name that step's target in DEPENDS instead"; then
             drop_name merged
-            names maker || name_maker
+            names maker || names runner || name_maker
         elif [ "$kind" = generate ] && [ -z "$genex_form" ] && says "write it with configure_file"; then
             kind=configure
         elif $late_here; then
@@ -797,7 +799,7 @@ follow() {
             drop_name nothing
         elif [ "$asked" = CMakeFiles ] && says "is neither a target nor a file"; then
             drop_name folder
-        elif [ "$asked" = "$(target maker)" ] && late && says "before the call"; then
+        elif { [ "$asked" = "$(target maker)" ] || [ "$asked" = "$(target runner)" ]; } && late && says "before the call"; then
             unlate
         elif [ "$asked" = "$(target sibling)" ] && $late_here && says "before it"; then
             unlate
@@ -982,7 +984,7 @@ describe() {
     ! $made_outside || where=$outside_folder
     printf '%s, %s, min %s, pagetop by %s in %s, merged by %s%s in %s%s, rule in %s%s, folders %s%s, MERGED %s%s, DEPENDS [%s] (MERGED spelt %s)%s%s%s, names [%s] [%s] [%s] [%s], then [%s]%s' \
         "$generator" "$version" "$minimum" "$way" "$way_folder" "$(label)" \
-        "$([ "$kind" != command ] || [ "$runner" = none ] || echo " run by $(target maker)")" "$where" \
+        "$([ "$kind" != command ] || [ "$runner" = none ] || echo " run by $(target maker)")$([ -z "$added_in" ] || echo ", a target added in $added_in")" "$where" \
         "$($twice && echo ', twice')" "$rule_folder" "$($maker_first || echo ', maker after it')" "$order" \
         "$($same_output && echo ", a second call for its OUTPUT in $other_folder")" \
         "$naming" "${genex_form:+ $genex_form}" "$depends" "$spelling" \
