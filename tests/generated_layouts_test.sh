@@ -132,8 +132,8 @@ names_built() {
 
 # Facts of the layout that the drawing keeps to, and that the advice is
 # applied by.
-# has_maker: a target of the build makes the merged file (a command's once
-# a target runs it).
+# has_maker: a target of the build makes the merged file (a command's
+# where a target of the layout runs it).
 has_maker() {
     case $kind in command) [ "$runner" = drawn ] ;; utility | post-build-* | exe | lib) ;; *) false ;; esac
 }
@@ -226,10 +226,11 @@ layout() {
     ! chance 50 || imported_global=true
     pick location_kind source outside
     # A folder added twice, each copy with its maker, its call and its
-    # page, and target names of its own; or the maker and the call in any
-    # of three folders, in any order.
+    # page, and target names of its own, its files in its own folder; or
+    # the maker and the call in any of three folders, in any order.
     twice=false
     case $kind in imported) ;; *) ! chance 12 || twice=true ;; esac
+    ! $twice || made_outside=false
     pick rule_folder . a b
     pick maker_folder . a b
     ! $twice || rule_folder=board maker_folder=board
@@ -799,9 +800,8 @@ follow() {
             drop_name nothing
         elif [ "$asked" = CMakeFiles ] && says "is neither a target nor a file"; then
             drop_name folder
-        elif { [ "$asked" = "$(target maker)" ] || [ "$asked" = "$(target runner)" ]; } && late && says "before the call"; then
-            unlate
-        elif [ "$asked" = "$(target sibling)" ] && $late_here && says "before it"; then
+        elif [[ " $(target maker) $(target runner) $(target sibling) " == *" ${asked%-b-[ab]}$sfx "* ]] && late &&
+            { says "a target before the call" || { $late_here && says "define its targets before it"; }; }; then
             unlate
         else
             why="it names $asked, which the layout defines before the call"
