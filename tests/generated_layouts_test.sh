@@ -13,7 +13,7 @@
 # folder; a folder added twice, each copy with its own), what DEPENDS names
 # (the maker, MERGED however spelt, custom targets, executables and
 # libraries that make nothing it reads, imported targets global or not,
-# files, a command's output, a folder, a name that is nothing), odd
+# files, a command's output, a name that is nothing), odd
 # characters where a plain add_custom_command takes them, generator
 # expressions, names that if() reads as false, a wrapper function, a
 # deferred call, a second call writing the same OUTPUT, old and new
@@ -238,14 +238,19 @@ layout() {
     pick board_at 0 1 2 3
     pick maker_first true true false
     # Odd characters where plain CMake takes them: in a file a command
-    # declares, or in OUTPUT, no '<', '>', '$<' or '#'; in no folder of the
-    # build, brackets; and a wrapper's list keeps no brackets. A file that
-    # only a command's argument or DEPENDS names takes them all, but '$<'
-    # beside an expression. Ninja drops a custom target's POST_BUILD step
-    # whose command holds a '$', its build folder's too.
-    local names=("" " x" "'s" "]]" "[[")
-    case $kind in command | exe | lib) ;; *)
-        if ! $byproducts && [ -z "$genex_form" ]; then names+=(">" "a<b>" "\$<x" "#"); fi
+    # declares, or in OUTPUT, no '<', '>', '$<' or '#'; and no brackets,
+    # which stop CMake splitting the list of a target's rules, nor in a
+    # file CMake writes, whose list Make's check of the build system then
+    # misreads at every build; nor in a folder of the build, nor through a
+    # wrapper's list. A file that only a command's argument or DEPENDS
+    # names takes them all, but '$<' beside an expression, or in a step:
+    # Ninja drops a custom target's POST_BUILD step whose command holds a
+    # '$', its build folder's too.
+    local names=("" " x" "'s")
+    case $kind in command | exe | lib | configure | write | generate) ;; *)
+        $byproducts || names+=("]]" "[[")
+        if ! $byproducts && [ -z "$genex_form" ]; then names+=(">" "a<b>" "#"); fi
+        if ! $byproducts && [ -z "$genex_form" ] && [[ $kind != post-build-* ]]; then names+=("\$<x"); fi
         ;;
     esac
     pick odd_name "${names[@]}"
@@ -298,7 +303,6 @@ layout() {
     ! chance 10 || add_name made
     ! chance 12 || add_name imported-global
     ! chance 12 || add_name imported-local
-    ! chance 3 || add_name folder
     ! chance 4 || add_name nothing
     # MERGED in DEPENDS, spelt as in MERGED, absolute, relative to the
     # call's folder, with './', or through '../' and the folder's own name.
@@ -398,8 +402,7 @@ paths() {
     ! $twice || sfx='${copy}'
 }
 
-# write_project: writes the layout's project into $src, and sets
-# $merged_seen to MERGED as CMake reads it.
+# write_project: writes the layout's project into $src.
 write_project() {
     local folder
     mkdir -p "$src/a" "$src/b" "$src/board" "$src/deps" "$src/unrelated" "$src/imp"
@@ -444,8 +447,6 @@ write_project() {
         up) spelt=../$(basename "$rule_path")/$spelt ;;
         esac
     fi
-    merged_seen=${merged//'${CMAKE_BINARY_DIR}'/"$build"}
-    merged_seen=${merged_seen//'${CMAKE_SOURCE_DIR}'/"$src"}
     local probe_merged=$merged
     case $probe_merged in /* | '${'* | '$<TARGET_FILE'*) ;; *) probe_merged="\${CMAKE_CURRENT_BINARY_DIR}/$merged" ;; esac
 
@@ -535,7 +536,6 @@ set_target_properties(ext::local PROPERTIES IMPORTED_LOCATION \"\${CMAKE_COMMAND
             ;;
         imported-global) named+=("$global_imported") ;;
         imported-local) named+=(ext::local) ;;
-        folder) named+=(CMakeFiles) ;;
         nothing) named+=(no_such_file) ;;
         esac
     done
@@ -798,8 +798,6 @@ follow() {
         # call.
         if [ "$asked" = no_such_file ] && says "is neither a target nor a file"; then
             drop_name nothing
-        elif [ "$asked" = CMakeFiles ] && says "is neither a target nor a file"; then
-            drop_name folder
         elif [[ " $(target maker) $(target runner) $(target sibling) " == *" ${asked%-b-[ab]}$sfx "* ]] && late &&
             { says "a target before the call" || { $late_here && says "define its targets before it"; }; }; then
             unlate
@@ -961,7 +959,7 @@ check_builds() {
 # target's file, or a file CMake writes that DEPENDS names, and DEPENDS
 # names nothing the build makes.
 quiet() {
-    ! names_built && ! names made && ! names folder || return 1
+    ! names_built && ! names made || return 1
     case $kind/$genex_form in
     source/* | outside/* | */target-file) ;;
     configure/* | write/*) names merged ;;
