@@ -257,9 +257,11 @@ layout() {
     pick odd_output "" " y" "'t" "\$t" "]]"
     pick odd_source "" " s" "'u" "<s>" "\$s"
     pick odd_build "" " b" "'w" "(w)"
+    # In a build in its source folder, that folder takes only what a build
+    # folder takes.
     in_source=false
     ! chance 10 || in_source=true
-    [[ $in_source == false || $odd_source != *[\<\>]* ]] || odd_source=" s"
+    [[ $in_source == false || $odd_source != *[\<\>\$]* ]] || odd_source=" s"
     wrapper=false
     ! chance 30 || wrapper=true
     if $wrapper; then
