@@ -315,7 +315,7 @@ layout() {
     pick global_imported ext::tool ext::headers
     pick local_in rule top
     # DEPENDS edited before the second configure of the build folder.
-    pick depends_edit none none none add-merged drop-maker add-maker drop-merged add-target
+    pick depends_edit none none add-merged add-merged drop-maker add-maker drop-merged add-target
     uses_c=false
     case $kind in exe | lib | post-build-exe | post-build-lib) uses_c=true ;; esac
     ! names unrelated-exe || uses_c=true
