@@ -692,10 +692,11 @@ read_refusal() {
     advice=$(tr -s ' \n' '  ' <"$tmp/log")
     asked="" asked_file=""
     case $advice in
-    *" is made by a command of the folder "*)
+    *" is made by a command of "*)
         asks=folder
-        asked=${advice#* is made by a command of the folder }
-        asked=${asked%%: *}
+        asked=${advice#* is made by a command of }
+        asked=${asked#the folder }
+        asked=${asked%%: name in DEPENDS *}
         asked_file=${advice#*add_custom_target(<name> DEPENDS \"}
         asked_file=${asked_file%%\")*}
         ;;
@@ -757,7 +758,7 @@ follow() {
         if [ -z "$folder" ]; then
             return 1
         elif [ "$folder" = "$maker_folder" ] && has_maker && ! names maker &&
-            { { [ "$kind" = command ] && says "that runs it"; } || { $byproducts && says "whose step declares it"; }; }; then
+            { { [ "$kind" = command ] && says "that runs it"; } || { $byproducts && says "declares it"; }; }; then
             add_name maker
         elif [ -z "$added_in" ] && says "add_custom_target(<name> DEPENDS"; then
             added_in=$folder added_file=$asked_file
@@ -784,7 +785,7 @@ follow() {
     written)
         # The step's target in MERGED's stead; configure_file for
         # file(GENERATE).
-        if made_by_build && names merged && says "name that step's target in DEPENDS instead"; then
+        if made_by_build && names merged && says "step's target"; then
             drop_name merged
             names maker || names runner || name_maker
         elif [ "$kind" = generate ] && [ -z "$genex_form" ] && says "write it with configure_file"; then
@@ -812,7 +813,8 @@ follow() {
         if $same_output && ! $other_renamed; then other_renamed=true; else return 1; fi
         ;;
     bracket)
-        if [[ $odd_output == *"]"* ]] && says "another name"; then odd_output=" y"; else return 1; fi
+        # The page named without the character it names.
+        if [[ $odd_output == *"]"* ]] && says "holds a ']'"; then odd_output=" y"; else return 1; fi
         ;;
     *) return 1 ;;
     esac
