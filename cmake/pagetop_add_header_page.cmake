@@ -151,6 +151,12 @@ function(_pagetop_check)
     set_property(GLOBAL PROPERTY pagetop_check done)
     get_target_property(tool pagetop::pagetop-file ALIASED_TARGET)
     string(REPLACE "tool-NOTFOUND" "pagetop::pagetop-file" tool "${tool}")
+    # A caller's folder by its build folder, one for each copy of a folder
+    # taken in twice; CMake 3.18 and 3.19 take a source folder alone.
+    set(scope CMAKE_CURRENT_BINARY_DIR)
+    if(CMAKE_VERSION VERSION_LESS 3.20)
+        set(scope CMAKE_CURRENT_SOURCE_DIR)
+    endif()
     foreach(call IN LISTS calls)
         foreach(field MERGED merged merged_rule plain_merged names CMAKE_CURRENT_BINARY_DIR CMAKE_CURRENT_SOURCE_DIR where)
             get_property(${field} GLOBAL PROPERTY pagetop_${call}_${field})
@@ -162,7 +168,7 @@ function(_pagetop_check)
         foreach(item IN LISTS names)
             get_filename_component(path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
             get_filename_component(source_path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-            get_source_file_property(declared "${path}" DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" GENERATED)
+            get_source_file_property(declared "${path}" DIRECTORY "${${scope}}" GENERATED)
             if(TARGET "${item}")
                 get_target_property(imported "${item}" IMPORTED)
                 get_target_property(target_folder "${item}" SOURCE_DIR)
@@ -178,15 +184,13 @@ function(_pagetop_check)
         endforeach()
         # Whether MERGED is in the build tree, by a prefix test, which holds
         # across Windows drives; an expression may name anything, but what
-        # comes before it. If so, the folder that declares it; a file
-        # outside the build tree is taken for one the build does not make.
+        # comes before it. If so, the folder that declares it, where one
+        # does; a file outside the build tree is taken for one the build does
+        # not make.
         string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
-        set(declaring "")
         foreach(candidate IN LISTS project_folders)
             get_source_file_property(declared "${merged}" DIRECTORY "${candidate}" GENERATED)
-            if(declared)
-                set(declaring "${candidate}")
-            endif()
+            set(declaring "${candidate}")
             if(declared OR NOT at EQUAL 0)
                 break()
             endif()
@@ -195,16 +199,16 @@ function(_pagetop_check)
         # The one decision: each branch says what the rule follows, or refuses.
         if(MERGED MATCHES "^\\$<TARGET_FILE:([^$<>,]+)>$")
             set(follows "${CMAKE_MATCH_1}") # the target, built here or imported, by its file
-        elseif(NOT declaring STREQUAL "" AND declaring IN_LIST makers)
+        elseif(declared AND declaring IN_LIST makers)
             set(follows "${merged_rule}") # made by a command that a target waited for runs
-        elseif(NOT declaring STREQUAL "")
+        elseif(declared)
             message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a command of the folder ${declaring}: name "
                 "in DEPENDS the target of that folder that runs it, or whose step declares it; where none does, "
                 "add one to that folder's CMakeLists.txt: add_custom_target(<name> DEPENDS \"${merged}\")")
         elseif(named_merged AND plain_merged STREQUAL MERGED AND NOT EXISTS "${merged}")
             message(FATAL_ERROR "${where} MERGED ${MERGED}, named in DEPENDS as a file CMake writes before the "
-                "build, does not exist: where a step of the build makes it, name that step's target in DEPENDS "
-                "instead; file(GENERATE) writes it only after this check: write it with configure_file")
+                "build, does not exist: name the target of the step that makes it instead, or write it with "
+                "configure_file, as file(GENERATE) writes only after this check")
         elseif(makers STREQUAL "" AND NOT named_merged AND (NOT EXISTS "${merged}"
                OR (at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)))
             message(FATAL_ERROR "${where} MERGED ${MERGED} may be made by the build, but nothing says so, and the "

@@ -118,6 +118,11 @@ $command
 add_custom_target(merge_\${copy} DEPENDS m.bin)
 pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge_\${copy})"
     taken
+    "# twice
+# in other/
+$command
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS m.bin)"
+    taken
 
     # A step that writes the merged file without declaring it: the target
     # whose step it is, of any kind, with others to wait for.
