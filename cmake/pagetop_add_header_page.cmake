@@ -44,8 +44,10 @@ function(pagetop_add_header_page)
         string(GENEX_STRIP "${${keyword}}" plain_${path})
         get_filename_component(${path} "${${keyword}}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
         set(${path}_rule "${${path}}")
+        get_filename_component(${path}_folder "${${path}}" DIRECTORY)
         if(NOT plain_${path} STREQUAL ${keyword})
             set(${path}_rule "$<PATH:ABSOLUTE_PATH,NORMALIZE,${${keyword}},${CMAKE_CURRENT_BINARY_DIR}>")
+            set(${path}_folder "$<PATH:GET_PARENT_PATH,${${path}_rule}>")
         endif()
     endforeach()
     # A call goes by its OUTPUT, which no other call may write.
@@ -83,7 +85,6 @@ function(pagetop_add_header_page)
     set(make_folder "")
     if(NOT CMAKE_GENERATOR MATCHES "^Ninja")
         set(if_changed "$<$<STREQUAL:${follows},CMakeFiles/pagetop-${call}>:--if-changed>")
-        get_filename_component(output_folder "${output}" DIRECTORY)
         set(make_folder COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_folder}")
     endif()
     # pagetop-file says in the log that it writes the page, when it does.
@@ -102,12 +103,12 @@ function(pagetop_add_header_page)
         string(REPLACE "<pagetop-open>" "[" item "${marked}")
         string(REPLACE "<pagetop-close>" "]" item "${item}")
         get_filename_component(path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+        # A word add_custom_command could take for a keyword of its own is
+        # handed to it in an expression.
         string(REPLACE ";" "\\;" wait "${item}")
-        set(imported FALSE)
+        string(REGEX REPLACE "^([A-Z][A-Z_]+)$" "$<1:\\1>" wait "${wait}")
         if(TARGET "${item}")
             get_target_property(imported "${item}" IMPORTED)
-        elseif(item MATCHES "^[A-Z][A-Z_]+$") # add_custom_command would take it for a keyword of its own
-            message(FATAL_ERROR "${call_text}: DEPENDS ${item} is no target: name a file by its path, a target before the call")
         elseif(path STREQUAL merged AND item MATCHES "^[A-Za-z0-9_.+-]+$")
             set(wait "$<$<TARGET_EXISTS:${item}>:${item}>")
         elseif(path STREQUAL merged)
@@ -115,7 +116,7 @@ function(pagetop_add_header_page)
         endif()
         add_custom_command(OUTPUT "${output_rule}" APPEND DEPENDS "${wait}")
         string(REPLACE ";" "\\;" marked "${marked}")
-        if(NOT imported)
+        if(NOT TARGET "${item}" OR NOT imported)
             list(APPEND names "${marked}")
         endif()
     endforeach()
@@ -207,16 +208,17 @@ function(_pagetop_check)
         elseif(declared AND declaring IN_LIST makers)
             set(follows "${merged_rule}") # made by a command that a target waited for runs
         elseif(declared)
-            message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a command of ${declaring}: name in DEPENDS "
-                "its target there that runs it or declares it, else add one there: add_custom_target(<name> DEPENDS \"${merged}\")")
+            file(RELATIVE_PATH merged "${CMAKE_BINARY_DIR}" "${merged}")
+            message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a command of ${declaring}: name in DEPENDS its target "
+                "there that runs it or declares it, else add one there: add_custom_target(<name> DEPENDS \"\${CMAKE_BINARY_DIR}/${merged}\")")
         elseif(named_merged AND plain_merged STREQUAL MERGED AND NOT EXISTS "${merged}")
-            message(FATAL_ERROR "${where} MERGED ${MERGED}, named in DEPENDS as a file CMake writes before the build, does "
+            message(FATAL_ERROR "${where} MERGED ${merged}, named in DEPENDS as a file CMake writes before the build, does "
                 "not exist: name the step's target that makes it instead, or write it with configure_file, as file(GENERATE) is later")
         elseif(makers STREQUAL "" AND NOT named_merged AND (NOT EXISTS "${merged}"
                OR (at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)))
             message(FATAL_ERROR "${where} MERGED ${MERGED} may be made by the build, but nothing says so: name its maker "
                 "in DEPENDS (before CMake 3.20, defined before the call), or MERGED itself where configure_file or file(WRITE) does")
-        elseif(NOT plain_merged STREQUAL MERGED OR (NOT makers STREQUAL "" AND (named_merged OR at EQUAL 0)))
+        elseif(NOT plain_merged STREQUAL MERGED OR NOT makers STREQUAL "")
             set(follows CMakeFiles/pagetop-${call}) # a target it waits for may write it, unsaid; CMake, per configuration
         elseif(merged MATCHES ";" AND NOT CMAKE_GENERATOR MATCHES "^Ninja")
             set(follows CMakeFiles/pagetop-${call}) # Make reads a ';' in a file name as the start of a recipe

@@ -206,6 +206,12 @@ pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS ext::tool)"
 pagetop_add_header_page(OUTPUT h.txt MERGED made-before.bin DEPENDS ext::tool)"
     "$undeclared"
     'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
+    # Words add_custom_command takes for its keywords: a target or a file
+    # of that name all the same.
+    "add_custom_target(VERBATIM)
+file(WRITE \${CMAKE_SOURCE_DIR}/VERSION x)
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS VERBATIM VERSION)"
+    taken
 
     # No pagetop to run.
     $'# no pagetop\npagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_SOURCE_DIR}/source.bin)'
@@ -304,7 +310,7 @@ keywords=$("$cmake" --help-command add_custom_command |
 [ "$(wc -l <<<"$keywords")" -gt 10 ] || stop "no keywords read from CMake's help: $keywords"
 for keyword in $keywords; do
     case $keyword in OUTPUT | MERGED | DEPENDS) continue ;; esac
-    cases+=("OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin $keyword x" "DEPENDS $keyword is no target: name a file by its path")
+    cases+=("OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin $keyword x" "DEPENDS $keyword is neither a target nor a file")
 done
 
 for ((k = 0; k < ${#cases[@]}; k += 2)); do
