@@ -44,8 +44,10 @@ function(pagetop_add_header_page)
         string(GENEX_STRIP "${${keyword}}" plain_${path})
         get_filename_component(${path} "${${keyword}}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
         set(${path}_rule "${${path}}")
+        get_filename_component(${path}_folder "${${path}}" DIRECTORY)
         if(NOT plain_${path} STREQUAL ${keyword})
             set(${path}_rule "$<PATH:ABSOLUTE_PATH,NORMALIZE,${${keyword}},${CMAKE_CURRENT_BINARY_DIR}>")
+            set(${path}_folder "$<PATH:GET_PARENT_PATH,${${path}_rule}>")
         endif()
     endforeach()
     # A call goes by its OUTPUT, which no other call may write.
@@ -62,8 +64,7 @@ function(pagetop_add_header_page)
     elseif(taken) # two rules for one OUTPUT: whichever ran last would win, silently
         message(FATAL_ERROR "pagetop_add_header_page: another call writes OUTPUT ${output} already")
     elseif(OUTPUT MATCHES "]") # CMake splits no list of a target's rules past it
-        message(FATAL_ERROR "pagetop_add_header_page: OUTPUT ${OUTPUT} holds a ']', which CMake cannot list "
-            "beside another rule's output: give the page another name")
+        message(FATAL_ERROR "pagetop_add_header_page: OUTPUT ${OUTPUT} holds a ']', which CMake cannot list beside other rules")
     endif()
 
     # What the rule follows besides what DEPENDS names, the check puts in a
@@ -84,38 +85,41 @@ function(pagetop_add_header_page)
     set(make_folder "")
     if(NOT CMAKE_GENERATOR MATCHES "^Ninja")
         set(if_changed "$<$<STREQUAL:${follows},CMakeFiles/pagetop-${call}>:--if-changed>")
-        get_filename_component(output_folder "${output}" DIRECTORY)
         set(make_folder COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_folder}")
     endif()
-    # What DEPENDS names is waited for, but MERGED itself, the rule's to
-    # follow or not, by a name that CMake would take for a source; unless
-    # it turns out to be a target's. An imported target makes nothing here;
-    # the other names the check looks up, once the targets made after the
-    # call exist.
-    set(names "")
-    set(waits "")
-    foreach(item IN LISTS _pagetop_DEPENDS)
-        get_filename_component(path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-        string(REPLACE ";" "\\;" item "${item}")
-        if(TARGET "${item}")
-            get_target_property(imported "${item}" IMPORTED)
-            list(APPEND waits "${item}")
-        elseif(item MATCHES "^[A-Z][A-Z_]+$") # add_custom_command would take it for a keyword of its own
-            message(FATAL_ERROR "${call_text}: DEPENDS ${item} is no target: name a file by its path, a target before the call")
-        elseif(NOT path STREQUAL merged)
-            list(APPEND waits "${item}")
-        elseif(item MATCHES "^[A-Za-z0-9_.+-]+$")
-            list(APPEND waits "$<$<TARGET_EXISTS:${item}>:${item}>")
-        endif()
-        if(NOT TARGET "${item}" OR NOT imported)
-            list(APPEND names "${item}")
-        endif()
-    endforeach()
     # pagetop-file says in the log that it writes the page, when it does.
     add_custom_command(OUTPUT "${output_rule}" ${make_folder}
         COMMAND pagetop::pagetop-file --verbose "${if_changed}" -- "${merged_rule}" "${output_rule}"
-        DEPENDS pagetop::pagetop-file ${waits} "${follows}"
-        COMMENT "" VERBATIM COMMAND_EXPAND_LISTS)
+        DEPENDS pagetop::pagetop-file "${follows}" COMMENT "" VERBATIM COMMAND_EXPAND_LISTS)
+    # Then what DEPENDS names, waited for, one by one, as a list splits no
+    # path past a bracket: DEPENDS holds them marked. MERGED itself is the
+    # rule's to follow or not, unless it turns out to be a target's name.
+    # An imported target makes nothing here; the other names the check
+    # looks up, once the targets made after the call exist.
+    string(REPLACE "[" "<pagetop-open>" depends "${_pagetop_DEPENDS}")
+    string(REPLACE "]" "<pagetop-close>" depends "${depends}")
+    set(names "")
+    foreach(marked IN LISTS depends)
+        string(REPLACE "<pagetop-open>" "[" item "${marked}")
+        string(REPLACE "<pagetop-close>" "]" item "${item}")
+        get_filename_component(path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+        # A word add_custom_command could take for a keyword of its own is
+        # handed to it in an expression.
+        string(REPLACE ";" "\\;" wait "${item}")
+        string(REGEX REPLACE "^([A-Z][A-Z_]+)$" "$<1:\\1>" wait "${wait}")
+        if(TARGET "${item}")
+            get_target_property(imported "${item}" IMPORTED)
+        elseif(path STREQUAL merged AND item MATCHES "^[A-Za-z0-9_.+-]+$")
+            set(wait "$<$<TARGET_EXISTS:${item}>:${item}>")
+        elseif(path STREQUAL merged)
+            set(wait "")
+        endif()
+        add_custom_command(OUTPUT "${output_rule}" APPEND DEPENDS "${wait}")
+        string(REPLACE ";" "\\;" marked "${marked}")
+        if(NOT TARGET "${item}" OR NOT imported)
+            list(APPEND names "${marked}")
+        endif()
+    endforeach()
     set(where "pagetop_add_header_page(OUTPUT ${OUTPUT}) in ${CMAKE_CURRENT_LIST_FILE}:")
     foreach(field MERGED merged merged_rule plain_merged names CMAKE_CURRENT_BINARY_DIR CMAKE_CURRENT_SOURCE_DIR where)
         set_property(GLOBAL PROPERTY pagetop_${call}_${field} "${${field}}")
@@ -151,6 +155,12 @@ function(_pagetop_check)
     set_property(GLOBAL PROPERTY pagetop_check done)
     get_target_property(tool pagetop::pagetop-file ALIASED_TARGET)
     string(REPLACE "tool-NOTFOUND" "pagetop::pagetop-file" tool "${tool}")
+    # A folder by its build folder, one for each copy of a folder taken in
+    # twice; CMake 3.18 and 3.19 take a source folder alone.
+    set(scope BINARY_DIR)
+    if(CMAKE_VERSION VERSION_LESS 3.20)
+        set(scope SOURCE_DIR)
+    endif()
     foreach(call IN LISTS calls)
         foreach(field MERGED merged merged_rule plain_merged names CMAKE_CURRENT_BINARY_DIR CMAKE_CURRENT_SOURCE_DIR where)
             get_property(${field} GLOBAL PROPERTY pagetop_${call}_${field})
@@ -159,13 +169,15 @@ function(_pagetop_check)
         # files: of either tree, or made by a command of the caller's folder.
         set(makers "")
         set(named_merged FALSE)
-        foreach(item IN LISTS names)
+        foreach(marked IN LISTS names)
+            string(REPLACE "<pagetop-open>" "[" item "${marked}")
+            string(REPLACE "<pagetop-close>" "]" item "${item}")
             get_filename_component(path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
             get_filename_component(source_path "${item}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-            get_source_file_property(declared "${path}" DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" GENERATED)
+            get_source_file_property(declared "${path}" DIRECTORY "${CMAKE_CURRENT_${scope}}" GENERATED)
             if(TARGET "${item}")
                 get_target_property(imported "${item}" IMPORTED)
-                get_target_property(target_folder "${item}" SOURCE_DIR)
+                get_target_property(target_folder "${item}" ${scope})
                 if(NOT imported)
                     list(APPEND makers "${target_folder}")
                 endif()
@@ -178,15 +190,13 @@ function(_pagetop_check)
         endforeach()
         # Whether MERGED is in the build tree, by a prefix test, which holds
         # across Windows drives; an expression may name anything, but what
-        # comes before it. If so, the folder that declares it; a file
-        # outside the build tree is taken for one the build does not make.
+        # comes before it. If so, the folder that declares it, where one
+        # does; a file outside the build tree is taken for one the build does
+        # not make.
         string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
-        set(declaring "")
-        foreach(candidate IN LISTS project_folders)
+        foreach(candidate IN LISTS makers project_folders)
             get_source_file_property(declared "${merged}" DIRECTORY "${candidate}" GENERATED)
-            if(declared)
-                set(declaring "${candidate}")
-            endif()
+            set(declaring "${candidate}")
             if(declared OR NOT at EQUAL 0)
                 break()
             endif()
@@ -195,22 +205,20 @@ function(_pagetop_check)
         # The one decision: each branch says what the rule follows, or refuses.
         if(MERGED MATCHES "^\\$<TARGET_FILE:([^$<>,]+)>$")
             set(follows "${CMAKE_MATCH_1}") # the target, built here or imported, by its file
-        elseif(NOT declaring STREQUAL "" AND declaring IN_LIST makers)
+        elseif(declared AND declaring IN_LIST makers)
             set(follows "${merged_rule}") # made by a command that a target waited for runs
-        elseif(NOT declaring STREQUAL "")
-            message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a command of the folder ${declaring}: name "
-                "in DEPENDS the target of that folder that runs it, or whose step declares it; where none does, "
-                "add one to that folder's CMakeLists.txt: add_custom_target(<name> DEPENDS \"${merged}\")")
+        elseif(declared)
+            file(RELATIVE_PATH merged "${CMAKE_BINARY_DIR}" "${merged}")
+            message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a command of ${declaring}: name in DEPENDS its target "
+                "there that runs it or declares it, else add one there: add_custom_target(<name> DEPENDS \"\${CMAKE_BINARY_DIR}/${merged}\")")
         elseif(named_merged AND plain_merged STREQUAL MERGED AND NOT EXISTS "${merged}")
-            message(FATAL_ERROR "${where} MERGED ${MERGED}, named in DEPENDS as a file CMake writes before the "
-                "build, does not exist: where a step of the build makes it, name that step's target in DEPENDS "
-                "instead; file(GENERATE) writes it only after this check: write it with configure_file")
+            message(FATAL_ERROR "${where} MERGED ${merged}, named in DEPENDS as a file CMake writes before the build, does "
+                "not exist: name the step's target that makes it instead, or write it with configure_file, as file(GENERATE) is later")
         elseif(makers STREQUAL "" AND NOT named_merged AND (NOT EXISTS "${merged}"
                OR (at EQUAL 0 AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)))
-            message(FATAL_ERROR "${where} MERGED ${MERGED} may be made by the build, but nothing says so, and the "
-                "page could be stale: name its maker in DEPENDS (before CMake 3.20, one defined before the call); "
-                "where CMake writes it before the build (configure_file, file(WRITE)), MERGED itself")
-        elseif(NOT plain_merged STREQUAL MERGED OR (NOT makers STREQUAL "" AND (named_merged OR at EQUAL 0)))
+            message(FATAL_ERROR "${where} MERGED ${MERGED} may be made by the build, but nothing says so: name its maker "
+                "in DEPENDS (before CMake 3.20, defined before the call), or MERGED itself where configure_file or file(WRITE) does")
+        elseif(NOT plain_merged STREQUAL MERGED OR NOT makers STREQUAL "")
             set(follows CMakeFiles/pagetop-${call}) # a target it waits for may write it, unsaid; CMake, per configuration
         elseif(merged MATCHES ";" AND NOT CMAKE_GENERATOR MATCHES "^Ninja")
             set(follows CMakeFiles/pagetop-${call}) # Make reads a ';' in a file name as the start of a recipe

@@ -39,7 +39,7 @@ command='add_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin
 fw=$'enable_language(C)\nfile(WRITE ${CMAKE_BINARY_DIR}/fw.c "int main(void) { return 0; }")\nadd_executable(fw ${CMAKE_BINARY_DIR}/fw.c)'
 post_build='add_custom_command(TARGET fw POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:fw> ${CMAKE_BINARY_DIR}/fw.bin'
 made_in_other=$'# in other/\nadd_custom_command(OUTPUT m.bin COMMAND ${CMAKE_COMMAND} -E touch m.bin)\nadd_custom_target(merge DEPENDS m.bin)'
-declared='is made by a command of the folder'
+declared='is made by a command of'
 undeclared='may be made by the build, but nothing says so'
 named_missing='named in DEPENDS as a file CMake writes before the build, does not exist'
 cases=(
@@ -68,6 +68,7 @@ pagetop_add_header_page(OUTPUT ../h.txt MERGED $source_bin)"
     'OUTPUT h]]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' "holds a ']', which CMake cannot list beside"
     'OUTPUT h]=]x.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' "holds a ']'"
     'OUTPUT hx.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin' taken
+    'OUTPUT hx.txt MERGED ${CMAKE_SOURCE_DIR}/source]]x.bin DEPENDS ${CMAKE_SOURCE_DIR}/source]]x.bin extra.txt' taken
 
     # A command of the build: DEPENDS names a target of its folder, which
     # runs it; where none does, one is added there. The message names the
@@ -94,7 +95,7 @@ $made_in_other"
 pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS top)
 # in other/
 $command"
-    "other: name in DEPENDS the target of that folder"
+    "other: name in DEPENDS its target there that runs it"
     "add_custom_target(top)
 pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS top merge)
 # in other/
@@ -110,7 +111,9 @@ pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin)"
 $post_build BYPRODUCTS \${CMAKE_BINARY_DIR}/fw.bin)
 pagetop_add_header_page(OUTPUT h.txt MERGED fw.bin DEPENDS fw)"
     taken
-    # A folder taken in twice: each copy's call names its own maker.
+    # A folder taken in twice: each copy's call names its own maker, and
+    # each copy's command's output, where CMake tells the copies apart (from
+    # 3.20 on).
     "# twice
 # in other/
 string(MAKE_C_IDENTIFIER \${CMAKE_CURRENT_BINARY_DIR} copy)
@@ -118,6 +121,11 @@ $command
 add_custom_target(merge_\${copy} DEPENDS m.bin)
 pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge_\${copy})"
     taken
+    "# twice
+# in other/
+$command
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS m.bin)"
+    "$(at_least 3.20 && echo taken || echo 'DEPENDS m.bin is neither a target nor a file')"
 
     # A step that writes the merged file without declaring it: the target
     # whose step it is, of any kind, with others to wait for.
@@ -198,6 +206,12 @@ pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS ext::tool)"
 pagetop_add_header_page(OUTPUT h.txt MERGED made-before.bin DEPENDS ext::tool)"
     "$undeclared"
     'OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin no-such-target' 'DEPENDS no-such-target is neither a target nor a file'
+    # Words add_custom_command takes for its keywords: a target or a file
+    # of that name all the same.
+    "add_custom_target(VERBATIM)
+file(WRITE \${CMAKE_SOURCE_DIR}/VERSION x)
+pagetop_add_header_page(OUTPUT h.txt MERGED $source_bin DEPENDS VERBATIM VERSION)"
+    taken
 
     # No pagetop to run.
     $'# no pagetop\npagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_SOURCE_DIR}/source.bin)'
@@ -270,7 +284,7 @@ fi
 late=taken late_other=taken
 if ! at_least 3.20; then
     late='DEPENDS merge is neither a target nor a file (before CMake 3.20 a call is checked where it stands'
-    late_other='name its maker in DEPENDS (before CMake 3.20, one defined before the call)'
+    late_other='name its maker in DEPENDS (before CMake 3.20, defined before the call)'
 fi
 cases+=(
     "pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge)
@@ -296,7 +310,7 @@ keywords=$("$cmake" --help-command add_custom_command |
 [ "$(wc -l <<<"$keywords")" -gt 10 ] || stop "no keywords read from CMake's help: $keywords"
 for keyword in $keywords; do
     case $keyword in OUTPUT | MERGED | DEPENDS) continue ;; esac
-    cases+=("OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin $keyword x" "DEPENDS $keyword is no target: name a file by its path")
+    cases+=("OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin $keyword x" "DEPENDS $keyword is neither a target nor a file")
 done
 
 for ((k = 0; k < ${#cases[@]}; k += 2)); do

@@ -28,7 +28,7 @@ build_with_size() {
     cp "$tmp/input" "$tmp/in>put.bin"
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "size $1: the build failed"
     local page
-    for page in command plain post-build other-command rewritten declared semicolon angle; do
+    for page in command plain post-build other-command rewritten declared semicolon angle outside; do
         [ -f "$build/pages/$page.txt" ] || fail "size $1: no pages/$page.txt"
     done
     for page in "$build"/pages/*.txt "$build"/pages/*/*.txt "$build"/other/pages/*.txt; do
