@@ -227,9 +227,11 @@ layout() {
     pick location_kind source outside
     # A folder added twice, each copy with its maker, its call and its
     # page, and target names of its own, its files in its own folder; or
-    # the maker and the call in any of three folders, in any order.
+    # the maker and the call in any of three folders, in any order. Not
+    # before CMake 3.20, which does not tell a copy from the first, as the
+    # README says.
     twice=false
-    case $kind in imported) ;; *) ! chance 12 || twice=true ;; esac
+    case $kind in imported) ;; *) ! chance 12 || ! at_least 3.20 || twice=true ;; esac
     ! $twice || made_outside=false
     pick rule_folder . a b
     pick maker_folder . a b
@@ -1102,9 +1104,9 @@ for outcome in "${!outcomes[@]}"; do
 done | sort
 echo "$stale stale pages, $broken failed builds of accepted calls, $bad_advice refusals whose advice fails," \
     "$rewritten pages rewritten by a build with nothing changed"
-printf '  %-28s %8s %8s %8s %12s\n' "merged file made by" projects "at once" advised "every build"
+printf '  %-30s %8s %8s %8s %12s\n' "merged file made by" projects "at once" advised "every build"
 for kind in "${!kinds[@]}"; do
-    printf '  %-28s %8d %8d %8d %6d of %-3d\n' "$kind" "${kinds[$kind]}" "${at_once[$kind]:-0}" \
+    printf '  %-30s %8d %8d %8d %6d of %d\n' "$kind" "${kinds[$kind]}" "${at_once[$kind]:-0}" \
         "${advised[$kind]:-0}" "${every[$kind]:-0}" "${measured_kind[$kind]:-0}"
 done | sort
 failures=$(cat "$work"/out* | grep -c '^FAIL' || true)
