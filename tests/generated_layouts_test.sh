@@ -292,13 +292,16 @@ layout() {
     [ "$rule_folder" != . ] || pick other_folder a b
 
     # DEPENDS: the maker, MERGED, other targets, imported targets, files;
-    # for a trusted file, other targets of the build only beside its maker.
+    # for a trusted file, other targets of the build only beside its maker;
+    # a target of the maker's folder that does not make the file, only
+    # beside the one that does, which the README asks for (Make stops
+    # without it).
     depends=""
     if has_maker && chance "$([ "$genex_form" = target-file ] && echo 50 || echo 70)"; then add_name maker; fi
     if ! trusted || names maker; then
         ! chance "$(made_by_build && echo 20 || echo 45)" || add_name merged
         ! chance 12 || add_name helper
-        ! made_by_build || ! chance 10 || add_name sibling
+        ! made_by_build || ! chance 10 || ! names maker || add_name sibling
         ! chance 12 || add_name unrelated-utility
         ! chance 12 || add_name unrelated-exe
         ! chance 8 || add_name unrelated-lib
@@ -869,12 +872,13 @@ edit() {
 }
 
 # edit_depends: DEPENDS edited between two configures of one build folder,
-# as drawn, where the layout keeps to the README: a trusted file's maker
-# stays, and nothing else of the build comes without it.
+# as drawn, where the layout keeps to the README: a trusted file's maker,
+# or the maker beside another target of its folder, stays, and nothing
+# else of the build comes without it.
 edit_depends() {
     case $depends_edit in
     add-merged) names merged || { trusted && ! names maker; } || add_name merged ;;
-    drop-maker) ! names maker || trusted || drop_name maker ;;
+    drop-maker) ! names maker || trusted || names sibling || drop_name maker ;;
     add-maker) ! has_maker || add_name maker ;;
     drop-merged) drop_name merged ;;
     add-target) { trusted && ! names maker; } || add_name helper ;;
