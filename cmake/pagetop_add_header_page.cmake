@@ -211,7 +211,7 @@ function(_pagetop_check)
             file(RELATIVE_PATH merged "${CMAKE_BINARY_DIR}" "${merged}")
             message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a command of ${declaring}: name in DEPENDS its target "
                 "there that runs it or declares it, else add one there: add_custom_target(<name> DEPENDS \"\${CMAKE_BINARY_DIR}/${merged}\")")
-        elseif(named_merged AND plain_merged STREQUAL MERGED AND NOT EXISTS "${merged}")
+        elseif(named_merged AND makers STREQUAL "" AND plain_merged STREQUAL MERGED AND NOT EXISTS "${merged}")
             message(FATAL_ERROR "${where} MERGED ${merged}, named in DEPENDS as a file CMake writes before the build, does "
                 "not exist: name the step's target that makes it instead, or write it with configure_file, as file(GENERATE) is later")
         elseif(makers STREQUAL "" AND NOT named_merged AND (NOT EXISTS "${merged}"

@@ -167,6 +167,11 @@ pagetop_add_header_page(OUTPUT i.txt MERGED n.bin DEPENDS x-NOTFOUND)"
 pagetop_add_header_page(OUTPUT h.txt MERGED made-before.bin DEPENDS made-before.bin merge)"
     taken
     'OUTPUT h.txt MERGED m.bin DEPENDS m.bin'   "$named_missing"
+    # Beside a target of the build, MERGED may be that target's, unsaid: it
+    # is waited for at every build, whether it exists yet or not.
+    "$merge
+pagetop_add_header_page(OUTPUT h.txt MERGED m.bin DEPENDS merge m.bin)"
+    taken
     # file(GENERATE) writes after the check: the message's configure_file.
     'file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/gen.bin CONTENT x)
 pagetop_add_header_page(OUTPUT h.txt MERGED gen.bin DEPENDS gen.bin)'
