@@ -28,7 +28,7 @@ build_with_size() {
     cp "$tmp/input" "$tmp/in>put.bin"
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "size $1: the build failed"
     local page
-    for page in command plain post-build other-command rewritten declared semicolon angle outside; do
+    for page in command plain post-build other-command rewritten declared semicolon angle outside keyword; do
         [ -f "$build/pages/$page.txt" ] || fail "size $1: no pages/$page.txt"
     done
     for page in "$build"/pages/*.txt "$build"/pages/*/*.txt "$build"/other/pages/*.txt; do
@@ -39,16 +39,19 @@ build_with_size() {
         fail "size $1: the log does not name in;put.bin and its page"
 }
 
-# expect_nothing_to_do: a second build writes no file but the merged files
-# that custom targets write at every build; and, under Make, which looks
-# at times alone, the page of the one that the rule follows.
+# expect_nothing_to_do: a second build writes no file, and names no page
+# written, but the merged files that custom targets write at every build;
+# and, under Make, which looks at times alone, the page of the one that the
+# rule follows.
 expect_nothing_to_do() {
     mark_time
     "$cmake" --build "$build" --config Release >"$tmp/log" 2>&1 || fail "the second build failed"
-    local changed rewritten='/(rewritten|declared)\.bin$'
-    [[ $generator == Ninja* ]] || rewritten='/(rewritten|declared)\.bin$|/pages/declared\.txt$'
+    local changed named rewritten='/(rewritten|declared|keyword)\.bin$'
+    [[ $generator == Ninja* ]] || rewritten='/(rewritten|declared|keyword)\.bin$|/pages/declared\.txt$'
     changed=$(written_since "$build" | grep -Ev "$rewritten")
     [ -z "$changed" ] || fail "a second build wrote: $changed"
+    named=$(grep '^Writing the header page' "$tmp/log" | grep -Ev "$rewritten")
+    [ -z "$named" ] || fail "a second build said: $named"
 }
 
 head -c 1 /dev/zero >"$tmp/input"
@@ -67,6 +70,13 @@ for size in 1234 3024 1024; do
     build_with_size $size
     expect_nothing_to_do
 done
+
+# The page of the target named like a keyword, alone, in a new build folder:
+# its rule runs that target first, or finds no merged file.
+configure "$tmp/keyword-build" || fail "configure failed"
+"$cmake" --build "$tmp/keyword-build" --config Release --target keyword-page >"$tmp/log" 2>&1 ||
+    fail "the page of the target COMMENT, alone: $(tail -n 3 "$tmp/log")"
+is_page "$tmp/keyword-build/pages/keyword.txt" "$(wc -c <"$tmp/input")" || fail "the page of the target COMMENT, alone, is wrong"
 
 # A pagetop-file killed by a signal, with pagetop beside it.
 mkdir "$tmp/killed"
