@@ -305,6 +305,10 @@ layout() {
         ! chance 12 || add_name unrelated-utility
         ! chance 12 || add_name unrelated-exe
         ! chance 8 || add_name unrelated-lib
+    elif [ -z "$genex_form" ] && chance 25; then
+        # MERGED alone, as add_custom_command's DEPENDS would name a step's
+        # file, which does not exist before the first build.
+        add_name merged
     fi
     ! chance 15 || add_name extra
     ! chance 10 || add_name made
