@@ -704,14 +704,13 @@ read_refusal() {
     *" is made by a command of "*)
         asks=folder
         asked=${advice#* is made by a command of }
-        asked=${asked#the folder }
         asked=${asked%%: name in DEPENDS *}
         asked_file=${advice#*add_custom_target(<name> DEPENDS \"}
         asked_file=${asked_file%%\")*}
         ;;
     *" may be made by the build, but nothing says so"*) asks=maker ;;
     *" does not exist"*) asks=written ;;
-    *" is neither a target nor a file"* | *" is no target"*)
+    *" is neither a target nor a file"*)
         asks=nothing
         asked=${advice##*: DEPENDS }
         asked=${asked%% is n*}
