@@ -12,7 +12,8 @@
 # only where CMake itself makes that dependency right: where a command of
 # the build declares MERGED (OUTPUT or BYPRODUCTS) and DEPENDS names a
 # target of that command's folder, which Makefiles need to order the build;
-# where MERGED is $<TARGET_FILE:x>; and where the build does not make it: a
+# where MERGED is $<TARGET_FILE:x>; and where the build does not make it,
+# and DEPENDS names no target of the build, which might write it unsaid: a
 # source, a file outside the build tree, or a file CMake writes before the
 # build that DEPENDS names. Everywhere else the rule runs at every build,
 # after what DEPENDS names, and pagetop-file writes only a changed page.
