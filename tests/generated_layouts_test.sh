@@ -239,6 +239,10 @@ layout() {
     pick order ". a b" ". b a" "a . b" "a b ." "b . a" "b a ."
     pick board_at 0 1 2 3
     pick maker_first true true false
+    # CMake before 3.20 checks a call where it stands, and the README asks
+    # for the maker's lines before the call there: a maker it does not name
+    # would not be seen.
+    at_least 3.20 || ! late || unlate
     # Odd characters where plain CMake takes them: in a file a command
     # declares, or in OUTPUT, no '<', '>', '$<' or '#'; and no brackets,
     # which stop CMake splitting the list of a target's rules, nor in a
