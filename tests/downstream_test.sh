@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # Another project takes pagetop one way and makes a header page with it. The
 # configure step says which pagetop-file it runs. The page follows the merged
-# file and the program, and after a new program one build writes the page
-# and the next does nothing for it; a merged file too large for the page
+# file and the program, and after a new program one build runs its rule
+# (Make's writes the page again, Ninja's keeps a right one) and the next
+# does nothing for it; a merged file too large for the page
 # stops the build with pagetop-file's message and leaves no page; no build
 # leaves a temporary; and pagetop adds no test and no install of its own to
 # the project.
@@ -86,16 +87,23 @@ expect_page 4294967295 0xffffffff
 expect_no_page 4294967296 "its size, 4294967296 bytes, does not fit in the page's 32-bit size word"
 expect_page 5 0x00000005
 
-# A newer pagetop-file writes the page again, newer than itself, so that
-# the next build runs no step for the page: its log, which shows each
-# command, names the page nowhere.
+# A newer pagetop-file runs the page's rule once, and the next build runs no
+# step for the page: its log, which shows each command, names the page
+# nowhere. Make, which looks at times alone, needs the page written again,
+# newer than pagetop-file; Ninja looks again at what a rule wrote, so there
+# a right page is kept as it is, and the steps after it with it.
 tool=$(cat "$build/pagetop-file-path-$config.txt")
 wait_past "$page"
 touch "$tool"
 mark_time
 "$cmake" --build "$build" --config "$config" >"$tmp/log" 2>&1 || fail "the build failed"
-grep -q 'Writing the header page' "$tmp/log" || fail "a newer pagetop-file did not write the page again"
-[ "$page" -nt "$tmp/marker" ] || fail "a newer pagetop-file left the page as it was"
+if [[ $generator == Ninja* ]]; then
+    grep -qF "$(basename "$page")" "$tmp/log" || fail "a newer pagetop-file did not run the page's rule"
+    [ ! "$page" -nt "$tmp/marker" ] || fail "Ninja wrote a right page again after a newer pagetop-file"
+else
+    grep -q 'Writing the header page' "$tmp/log" || fail "a newer pagetop-file did not write the page again"
+    [ "$page" -nt "$tmp/marker" ] || fail "a newer pagetop-file left the page as it was"
+fi
 mark_time
 "$cmake" --build "$build" --config "$config" --verbose >"$tmp/log" 2>&1 || fail "the build failed"
 [ -z "$(written_since "$(dirname "$page")")" ] || fail "the build after a newer pagetop-file wrote the page again"
