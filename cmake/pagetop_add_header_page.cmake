@@ -209,9 +209,9 @@ function(_pagetop_check)
         elseif(declared AND declaring IN_LIST makers)
             set(follows "${merged_rule}") # made by a command that a target waited for runs
         elseif(declared)
-            file(RELATIVE_PATH merged "${CMAKE_BINARY_DIR}" "${merged}")
+            file(RELATIVE_PATH in_build "${CMAKE_BINARY_DIR}" "${merged}")
             message(FATAL_ERROR "${where} MERGED ${MERGED} is made by a command of ${declaring}: name in DEPENDS its target "
-                "there that runs it or declares it, else add one there: add_custom_target(<name> DEPENDS \"\${CMAKE_BINARY_DIR}/${merged}\")")
+                "there that runs it or declares it, else add one there: add_custom_target(<name> DEPENDS \"\${CMAKE_BINARY_DIR}/${in_build}\")")
         elseif(named_merged AND makers STREQUAL "" AND plain_merged STREQUAL MERGED AND NOT EXISTS "${merged}")
             message(FATAL_ERROR "${where} MERGED ${merged}, named in DEPENDS as a file CMake writes before the build, does "
                 "not exist: name the step's target that makes it instead, or write it with configure_file, as file(GENERATE) is later")
