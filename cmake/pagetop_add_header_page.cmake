@@ -192,13 +192,14 @@ function(_pagetop_check)
         # Whether MERGED is in the build tree, by a prefix test, which holds
         # across Windows drives; an expression may name anything, but what
         # comes before it. If so, the folder that declares it, where one
-        # does; a file outside the build tree is taken for one the build does
-        # not make.
+        # does; a file outside the build tree that exists is taken for one
+        # the build does not make, and one that does not is looked for too,
+        # as a folder may have its build folder there.
         string(FIND "${merged}/" "${CMAKE_BINARY_DIR}/" at)
         foreach(candidate IN LISTS makers project_folders)
             get_source_file_property(declared "${merged}" DIRECTORY "${candidate}" GENERATED)
             set(declaring "${candidate}")
-            if(declared OR NOT at EQUAL 0)
+            if(declared OR (NOT at EQUAL 0 AND EXISTS "${merged}"))
                 break()
             endif()
         endforeach()

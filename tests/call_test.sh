@@ -86,6 +86,16 @@ $made_in_other"
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS merge)
 $made_in_other"
     taken
+    # A folder whose build folder is outside the build tree.
+    'file(WRITE ${CMAKE_SOURCE_DIR}/away/CMakeLists.txt "add_custom_command(OUTPUT m.bin COMMAND \${CMAKE_COMMAND} -E touch m.bin)")
+add_subdirectory(away ${CMAKE_BINARY_DIR}-away)
+pagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}-away/m.bin)'
+    "$declared $tmp/project"
+    'file(WRITE ${CMAKE_SOURCE_DIR}/away/CMakeLists.txt "add_custom_command(OUTPUT m.bin COMMAND \${CMAKE_COMMAND} -E touch m.bin)
+add_custom_target(away DEPENDS m.bin)")
+add_subdirectory(away ${CMAKE_BINARY_DIR}-away)
+pagetop_add_header_page(OUTPUT h.txt MERGED ${CMAKE_BINARY_DIR}-away/m.bin DEPENDS away)'
+    taken
     # The command's output in DEPENDS is no target; a target of another
     # folder cannot run the command.
     "pagetop_add_header_page(OUTPUT h.txt MERGED other/m.bin DEPENDS other/m.bin)
